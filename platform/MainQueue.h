@@ -1,0 +1,122 @@
+#pragma once
+// The one scheduler of the program. Items run in due-time order, ties in scheduling order.
+// The clock is real in the program and virtual in tests and the simulator, where runFor()
+// advances it, so every delay is exact and a 20-second wait takes microseconds.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double now() const = 0;  // seconds
+};
+
+class VirtualClock : public Clock {
+public:
+    double now() const override { return now_; }
+    void set(double t) { now_ = t; }
+
+private:
+    double now_ = 0;
+};
+
+// A block that can be cancelled before it runs.
+class WorkItem {
+public:
+    explicit WorkItem(std::function<void()> block) : block_(std::move(block)) {}
+    void cancel() { cancelled_ = true; }
+    bool isCancelled() const { return cancelled_; }
+    void perform() {
+        if (!cancelled_ && block_) block_();
+    }
+
+private:
+    std::function<void()> block_;
+    bool cancelled_ = false;
+};
+
+class MainQueue;
+
+// A repeating timer; it stops when cancelled or destroyed.
+class Timer {
+public:
+    Timer() = default;
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+    Timer(Timer&& other) noexcept : state_(std::move(other.state_)) {}
+    Timer& operator=(Timer&& other) noexcept {
+        cancel();
+        state_ = std::move(other.state_);
+        return *this;
+    }
+    ~Timer() { cancel(); }
+    void cancel();
+    bool isActive() const { return state_ && !state_->cancelled; }
+
+private:
+    friend class MainQueue;
+    struct State {
+        double interval;
+        std::function<void()> handler;
+        bool cancelled = false;
+    };
+    explicit Timer(std::shared_ptr<State> s) : state_(std::move(s)) {}
+    std::shared_ptr<State> state_;
+};
+
+class MainQueue {
+public:
+    explicit MainQueue(const Clock& clock);
+    MainQueue(const MainQueue&) = delete;
+    MainQueue& operator=(const MainQueue&) = delete;
+
+    double now() const { return clock_.now(); }
+
+    // Safe to call from any thread.
+    void async(std::function<void()> block);
+    void asyncAfter(double seconds, std::function<void()> block);
+    void asyncAfter(double seconds, std::shared_ptr<WorkItem> item);
+    // First firing after `firstDelay`, then every `interval` seconds.
+    [[nodiscard]] Timer scheduleRepeating(double firstDelay, double interval,
+                                          std::function<void()> handler);
+
+    // Runs every item due at or before the clock's current time (the real clock's driver).
+    void runDue();
+    // Virtual clock only: runs everything due within the next `seconds`, moving the clock to
+    // each item's due time, and leaves the clock at now + seconds.
+    void runFor(double seconds);
+    // Virtual clock only: runs what is due now, including items those schedule for now.
+    void runUntilIdle() { runFor(0); }
+
+    bool hasPendingItems() const;
+    // Due time of the earliest item, if any.
+    std::optional<double> nextDueTime() const;
+    // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.
+    void setWakeUp(std::function<void()> wakeUp);
+
+private:
+    struct Key {
+        double due;
+        std::uint64_t seq;
+        bool operator<(const Key& o) const { return due < o.due || (due == o.due && seq < o.seq); }
+    };
+    void schedule(double due, std::function<void()> block);
+    bool runNext(double limit);
+
+    const Clock& clock_;
+    VirtualClock* virtualClock_ = nullptr;
+    mutable std::mutex mutex_;
+    std::map<Key, std::function<void()>> items_;
+    std::uint64_t nextSeq_ = 0;
+    std::function<void()> wakeUp_;
+};
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+// A property-list value: absent, boolean, integer, real, text, data, array or dictionary.
+// Readers check shapes exactly; a boolean is never a number and a number never a boolean.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace platform {
+
+class Value {
+public:
+    using Data = std::vector<std::uint8_t>;
+    using Array = std::vector<Value>;
+    using Dictionary = std::map<std::string, Value, std::less<>>;
+
+    Value() = default;
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(std::int64_t{i}) {}
+    Value(std::int64_t i) : v_(i) {}
+    Value(std::uint64_t u) : v_(u) {}
+    Value(double d) : v_(d) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(Data d) : v_(std::move(d)) {}
+    Value(Array a) : v_(std::move(a)) {}
+    Value(Dictionary d) : v_(std::move(d)) {}
+
+    bool isAbsent() const { return std::holds_alternative<std::monostate>(v_); }
+    bool isBool() const { return std::holds_alternative<bool>(v_); }
+    bool isInteger() const {
+        return std::holds_alternative<std::int64_t>(v_) || std::holds_alternative<std::uint64_t>(v_);
+    }
+    bool isReal() const { return std::holds_alternative<double>(v_); }
+    bool isNumber() const { return isInteger() || isReal(); }
+    bool isString() const { return std::holds_alternative<std::string>(v_); }
+    bool isData() const { return std::holds_alternative<Data>(v_); }
+    bool isArray() const { return std::holds_alternative<Array>(v_); }
+    bool isDictionary() const { return std::holds_alternative<Dictionary>(v_); }
+
+    // Typed readers: the value when it has that kind, nothing otherwise.
+    std::optional<bool> asBool() const;
+    std::optional<std::int64_t> asInt64() const;    // integers that fit a signed 64-bit value
+    std::optional<std::uint64_t> asUInt64() const;  // non-negative integers
+    std::optional<double> asDouble() const;         // any number
+    const std::string* asString() const { return std::get_if<std::string>(&v_); }
+    const Data* asData() const { return std::get_if<Data>(&v_); }
+    const Array* asArray() const { return std::get_if<Array>(&v_); }
+    const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&v_); }
+
+    // Shape checks the readers of window-server and defaults answers need.
+    bool isArrayOfDictionaries() const;
+    bool isArrayOfStrings() const;
+    bool isArrayOfNumbers() const;
+
+    // Member of a dictionary; absent when this is not a dictionary or has no such key.
+    const Value& operator[](std::string_view key) const;
+
+    bool operator==(const Value& other) const = default;
+
+    // Plain JSON, as scenario files write values: {"data": "<base64>"} stands for data.
+    static std::optional<Value> fromPlainJson(std::string_view text, std::string* error = nullptr);
+    static Value fromPlainJson(const nlohmann::json& json);
+    nlohmann::json toPlainJson() const;
+
+    // The lossless form the defaults files keep: every kind survives a round trip.
+    nlohmann::json toStorageJson() const;
+    static std::optional<Value> fromStorageJson(const nlohmann::json& json);
+
+    std::string debugDescription() const;
+
+private:
+    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Data, Array,
+                 Dictionary>
+        v_;
+};
+
+std::string base64Encode(const Value::Data& data);
+std::optional<Value::Data> base64Decode(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Drives the main queue from Qt's event loop on the real monotonic clock.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+#include "platform/MainQueue.h"
+
+namespace platform::qt {
+
+class RealClock : public Clock {
+public:
+    double now() const override {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+class QtMainQueueDriver : public QObject {
+    Q_OBJECT
+public:
+    explicit QtMainQueueDriver(MainQueue& queue);
+    ~QtMainQueueDriver() override;
+
+private:
+    void arm();
+    void fire();
+    MainQueue& queue_;
+    QTimer timer_;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,108 @@
+#include "platform/sim/SimEvents.h"
+
+#include <algorithm>
+
+namespace sim {
+
+using platform::CGEvent;
+
+void SimEvents::toTaps(const CGEvent& event) {
+    auto taps = taps_;
+    for (auto& weak : taps)
+        if (auto tap = weak.lock(); tap && tap->enabled) {
+            bool wanted = event.type >= 64 || (tap->mask >> event.type) & 1;
+            if (wanted) tap->callback(event.type, event);
+        }
+    std::erase_if(taps_, [](auto& w) { return w.expired(); });
+}
+
+void SimEvents::post(CGEvent event, int tapLocation) {
+    (void)tapLocation;  // every location lands at the session level here
+    event.setIntegerValueField(platform::cgevent::fieldSourceProcessID, desktop_.processID);
+    if (postObserver) postObserver(event);
+    toTaps(event);
+    if (dockReceiver) dockReceiver(event);
+}
+
+void SimEvents::deliverHardwareEvent(const CGEvent& event) {
+    CGEvent e = event;
+    e.setIntegerValueField(platform::cgevent::fieldSourceProcessID, 0);
+    toTaps(e);
+    if (dockReceiver) dockReceiver(e);
+}
+
+std::shared_ptr<platform::EventTap> SimEvents::tapCreate(int, int, int, std::uint64_t eventMask,
+                                                         TapCallback callback) {
+    if (!desktop_.trusted) return nullptr;
+    auto tap = std::make_shared<Tap>();
+    tap->mask = eventMask;
+    tap->callback = std::move(callback);
+    taps_.push_back(tap);
+    return tap;
+}
+
+void SimEvents::tapEnable(platform::EventTap& tap, bool enable) {
+    static_cast<Tap&>(tap).enabled = enable;
+}
+
+void SimEvents::disableTaps(std::uint32_t reason) {
+    auto taps = taps_;
+    for (auto& weak : taps)
+        if (auto tap = weak.lock(); tap && tap->enabled) {
+            tap->enabled = false;
+            tap->callback(reason, CGEvent{reason, {}});
+        }
+}
+
+platform::EventMonitor SimEvents::addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) {
+    int id = nextID_++;
+    globals_.push_back({id, mask, std::move(handler)});
+    return platform::EventMonitor([this, id] {
+        std::erase_if(globals_, [id](auto& g) { return g.id == id; });
+    });
+}
+
+platform::EventMonitor SimEvents::addLocalMonitor(std::uint64_t mask, LocalHandler handler) {
+    int id = nextID_++;
+    locals_.push_back({id, mask, std::move(handler)});
+    return platform::EventMonitor([this, id] {
+        std::erase_if(locals_, [id](auto& l) { return l.id == id; });
+    });
+}
+
+void SimEvents::deliverInput(const platform::InputEvent& event) {
+    CGEvent cg;
+    cg.type = static_cast<std::uint32_t>(event.type);
+    cg.setIntegerValueField(platform::cgevent::fieldSourceProcessID, 0);
+    toTaps(cg);
+    auto bit = platform::nsevent::maskFor(event.type);
+    if (desktop_.programFrontmost) {
+        // Local monitors in turn; one that consumes the event stops it.
+        std::vector<int> ids;
+        for (auto& l : locals_) ids.push_back(l.id);
+        std::optional<platform::InputEvent> current = event;
+        for (int id : ids) {
+            auto it = std::find_if(locals_.begin(), locals_.end(), [id](auto& l) { return l.id == id; });
+            if (it == locals_.end() || !(it->mask & bit)) continue;
+            auto handler = it->handler;
+            current = handler(*current);
+            if (!current) break;
+        }
+    } else {
+        std::vector<int> ids;
+        for (auto& g : globals_) ids.push_back(g.id);
+        for (int id : ids) {
+            auto it = std::find_if(globals_.begin(), globals_.end(), [id](auto& g) { return g.id == id; });
+            if (it == globals_.end() || !(it->mask & bit)) continue;
+            auto handler = it->handler;
+            handler(event);
+        }
+    }
+}
+
+void SimEvents::movePointer(platform::Point p) {
+    desktop_.pointer = p;
+    deliverInput({platform::nsevent::mouseMoved, p, 0, {}});
+}
+
+}  // namespace sim

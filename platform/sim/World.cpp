@@ -1,0 +1,53 @@
+#include "platform/sim/World.h"
+
+namespace sim {
+
+namespace {
+const platform::Clock& pick(const WorldOptions& o, const platform::VirtualClock& v) {
+    return o.realClock ? *o.realClock : static_cast<const platform::Clock&>(v);
+}
+}  // namespace
+
+World::World(WorldOptions options)
+    : realClock_(options.realClock),
+      queue(pick(options, virtualClock)),
+      log(pick(options, virtualClock), kProgramProcessName, options.echoLog),
+      desktop(queue, workspaceCenter),
+      windowServer(desktop),
+      screens(desktop),
+      accessibility(desktop),
+      events(desktop),
+      appearance(desktop, distributedCenter),
+      workspace(workspaceCenter),
+      application(desktop) {
+    if (options.defaultsDirectory)
+        defaults = std::make_unique<platform::FileDefaults>(*options.defaultsDirectory,
+                                                            kProgramDomain, &log);
+    else
+        defaults = std::make_unique<platform::MemoryDefaults>(kProgramDomain);
+    defaultCenter.setRecording(true);
+    workspaceCenter.setRecording(true);
+    distributedCenter.setRecording(true);
+}
+
+World::~World() = default;
+
+platform::Services World::services() const {
+    auto s = extra;
+    auto* self = const_cast<World*>(this);
+    s.defaults = self->defaults.get();
+    s.notificationCenter = &self->defaultCenter;
+    s.distributedCenter = &self->distributedCenter;
+    s.mainQueue = &self->queue;
+    s.log = &self->log;
+    s.windowServer = &self->windowServer;
+    s.screens = &self->screens;
+    s.accessibility = &self->accessibility;
+    s.events = &self->events;
+    s.appearance = &self->appearance;
+    s.workspace = &self->workspace;
+    s.application = &self->application;
+    return s;
+}
+
+}  // namespace sim

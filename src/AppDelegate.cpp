@@ -1,0 +1,47 @@
+#include "AppDelegate.h"
+
+#include "AppContext.h"
+#include "platform/Accessibility.h"
+#include "platform/Application.h"
+#include "platform/Defaults.h"
+#include "platform/MainQueue.h"
+#include "platform/Workspace.h"
+
+namespace zonelet {
+
+void migrateLegacyDefaultsIfNeeded() {
+    auto& defaults = *services().defaults;
+    if (defaults.object(kDidMigrateKey).asBool().value_or(false)) return;
+    auto keys = defaults.keyList(kLegacyDomain);
+    if (keys.isArrayOfStrings()) {
+        for (auto& key : *keys.asArray()) {
+            auto& name = *key.asString();
+            if (!defaults.object(name).isAbsent()) continue;
+            auto value = defaults.appValue(name, kLegacyDomain);
+            if (!value.isAbsent()) defaults.set(name, std::move(value));
+        }
+        logLine("migrated " + std::to_string(keys.asArray()->size()) + " settings from legacy domain");
+    }
+    defaults.set(kDidMigrateKey, true);
+}
+
+EntryResult runEntrySequence() {
+    migrateLegacyDefaultsIfNeeded();
+    services().application->setActivationPolicy(platform::Application::ActivationPolicy::accessory);
+    return {std::make_shared<AppDelegate>(), 0};
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    auto& s = services();
+    if (!s.accessibility->isProcessTrusted()) s.accessibility->isProcessTrustedWithOptions(true);
+
+    observer = std::make_unique<SpaceObserver>();
+    observerRegistration_ = s.workspace->notificationCenter().addObserver(
+        std::string(platform::notifications::activeSpaceDidChange),
+        [o = observer.get()] { o->activeSpaceDidChange(); });
+    SpaceManager::shared().reload();
+
+    s.mainQueue->asyncAfter(1.5, [] { SpaceManager::shared().performAutoTour(); });
+}
+
+}  // namespace zonelet

@@ -1,0 +1,319 @@
+#include "SpaceManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "AppContext.h"
+#include "CGSPrivate.h"
+#include "PreferencesStore.h"
+#include "platform/Accessibility.h"
+#include "platform/Defaults.h"
+#include "platform/Events.h"
+#include "platform/MainQueue.h"
+#include "platform/Workspace.h"
+
+namespace zonelet {
+
+using platform::Value;
+
+namespace {
+
+platform::MainQueue& queue() { return *services().mainQueue; }
+
+std::string trimmed(std::string_view s) {
+    auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!s.empty() && isBlank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Dock-swipe gesture fields.
+constexpr int kFieldEventClass = 55;
+constexpr int kFieldGestureKind = 110;
+constexpr int kFieldPhase = 132;
+constexpr int kFieldProgress = 124;
+constexpr int kFieldAxis = 123;
+constexpr int kFieldVelocityX = 129;
+constexpr int kFieldVelocityX2 = 130;
+constexpr std::int64_t kDockControlClass = 30;
+constexpr std::int64_t kDockSwipeKind = 23;
+constexpr std::int64_t kHorizontalAxis = 1;
+constexpr double kSmallestFloat = 1.401298464324817e-45;  // 2^-149
+
+void postSwipeEvent(std::int64_t phase, double progress, double velocity) {
+    auto* events = services().events;
+    if (!events) return;  // no event system: nothing can be created or posted
+    platform::CGEvent e;
+    e.setIntegerValueField(kFieldEventClass, kDockControlClass);
+    e.setIntegerValueField(kFieldGestureKind, kDockSwipeKind);
+    e.setIntegerValueField(kFieldPhase, phase);
+    e.setDoubleValueField(kFieldProgress, progress);
+    e.setIntegerValueField(kFieldAxis, kHorizontalAxis);
+    e.setDoubleValueField(kFieldVelocityX, velocity);
+    e.setDoubleValueField(kFieldVelocityX2, velocity);
+    events->post(std::move(e), platform::cgevent::tapLocationSession);
+}
+
+}  // namespace
+
+std::size_t SpaceInfoHash::operator()(const SpaceInfo& s) const {
+    std::size_t h = std::hash<std::uint64_t>{}(s.spaceID);
+    auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(std::hash<std::string>{}(s.uuid));
+    mix(std::hash<std::string>{}(s.displayUUID));
+    mix(std::hash<std::int64_t>{}(s.type));
+    return h;
+}
+
+SpaceManager& SpaceManager::shared() { return AppContext::current().shared<SpaceManager>(); }
+
+SpaceManager::SpaceManager() {
+    auto stored = services().defaults->object(defaultsKey);
+    if (auto* dict = stored.asDictionary()) {
+        std::map<std::string, std::string, std::less<>> names;
+        for (auto& [uuid, value] : *dict) {
+            auto* text = value.asString();
+            if (!text) return;  // one value of another kind: the whole entry is ignored
+            names.emplace(uuid, *text);
+        }
+        names_ = std::move(names);
+    }
+}
+
+std::vector<SpaceInfo> SpaceManager::ordinarySpaces() const {
+    std::vector<SpaceInfo> out;
+    for (auto& s : spaces_)
+        if (s.isOrdinary()) out.push_back(s);
+    return out;
+}
+
+const SpaceInfo* SpaceManager::activeSpace() const {
+    for (auto& s : spaces_)
+        if (s.spaceID == activeSpaceID_) return &s;
+    return nullptr;
+}
+
+void SpaceManager::reload() {
+    auto cid = CGSMainConnectionID();
+    auto displays = CGSCopyManagedDisplaySpaces(cid);
+    std::vector<SpaceInfo> list;
+    if (displays.isArrayOfDictionaries()) {
+        for (auto& display : *displays.asArray()) {
+            auto* id = display["Display Identifier"].asString();
+            std::string displayText = id ? *id : "Main";
+            auto& spaces = display["Spaces"];
+            if (!spaces.isArrayOfDictionaries()) continue;
+            for (auto& space : *spaces.asArray()) {
+                // Identifiers are unsigned; a negative one is no identifier.
+                auto spaceID = space["ManagedSpaceID"].isInteger() ? space["ManagedSpaceID"].asUInt64()
+                                                                   : space["id64"].asUInt64();
+                if (!spaceID) continue;
+                auto* uuid = space["uuid"].asString();
+                auto type = space["type"].asInt64();
+                list.push_back({*spaceID, uuid ? *uuid : "space-" + std::to_string(*spaceID),
+                                displayText, type.value_or(0)});
+            }
+        }
+    }
+    auto active = CGSGetActiveSpace(cid);
+    update(std::move(list), active);
+}
+
+void SpaceManager::update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpaceID) {
+    bool listChanged = spaces != spaces_;
+    auto oldActive = activeSpaceID_;
+    spaces_ = std::move(spaces);
+    activeSpaceID_ = activeSpaceID;
+
+    auto& defaults = *services().defaults;
+    std::set<std::string> known;
+    auto stored = defaults.object(knownUUIDsKey);
+    if (stored.isArrayOfStrings())
+        for (auto& v : *stored.asArray()) known.insert(*v.asString());
+    for (auto& s : spaces_)
+        if (s.isOrdinary()) known.insert(s.uuid);
+    Value::Array out;
+    for (auto& uuid : known) out.emplace_back(uuid);
+    defaults.set(knownUUIDsKey, Value(std::move(out)));
+
+    auto& center = *services().notificationCenter;
+    if (listChanged) center.post(didChange);
+    if (activeSpaceID_ != oldActive) center.post(activeChanged);
+}
+
+std::string SpaceManager::displayName(const SpaceInfo& space) const {
+    if (auto it = names_.find(space.uuid); it != names_.end() && !it->second.empty())
+        return it->second;
+    int position = 0;
+    for (auto& s : spaces_) {
+        if (s.displayUUID != space.displayUUID || !s.isOrdinary()) continue;
+        ++position;
+        if (s == space) return "Desktop " + std::to_string(position);
+    }
+    return "Desktop";
+}
+
+void SpaceManager::setName(std::string_view name, const SpaceInfo& space) {
+    auto text = trimmed(name);
+    if (text.empty())
+        names_.erase(space.uuid);
+    else
+        names_.insert_or_assign(space.uuid, text);
+    Value::Dictionary stored;
+    for (auto& [uuid, n] : names_) stored.emplace(uuid, Value(n));
+    services().defaults->set(defaultsKey, Value(std::move(stored)));
+    services().notificationCenter->post(didChange);
+}
+
+// Switching --------------------------------------------------------------------------------
+
+void SpaceManager::switchTo(const SpaceInfo& target) {
+    if (target.spaceID == activeSpaceID_) return;
+    if (!services().accessibility->isProcessTrusted()) {
+        directSwitch(target);
+        return;
+    }
+    auto desktops = ordinarySpaces();
+    auto find = [&](std::uint64_t id) {
+        return std::find_if(desktops.begin(), desktops.end(),
+                            [id](auto& s) { return s.spaceID == id; });
+    };
+    auto from = find(activeSpaceID_);
+    auto to = find(target.spaceID);
+    if (from == desktops.end() || to == desktops.end() || from == to) return;
+    // A swipe never leaves its display: a target on another display is reached directly.
+    if (to->displayUUID != from->displayUUID) {
+        directSwitch(target);
+        return;
+    }
+    auto n = std::abs(to - from);
+    auto direction = to > from ? ISSDirection::right : ISSDirection::left;
+    bool instant = PreferencesStore::shared().instantMenuSwitch();
+    double pause = instant ? 0.05 : 0.22;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        queue().asyncAfter(static_cast<double>(i) * pause, [this, direction, instant] {
+            if (instant)
+                instantDockSwipe(direction);
+            else
+                animatedDockSwipe(direction);
+        });
+    }
+}
+
+void SpaceManager::directSwitch(const SpaceInfo& target) {
+    auto cid = CGSMainConnectionID();
+    auto displays = CGSCopyManagedDisplaySpaces(cid);
+    if (!displays.isArrayOfDictionaries() || displays.asArray()->empty()) return;
+    for (auto& display : *displays.asArray()) {
+        auto* id = display["Display Identifier"].asString();
+        auto& spaces = display["Spaces"];
+        if (!id || !spaces.isArrayOfDictionaries()) continue;
+        for (auto& space : *spaces.asArray()) {
+            auto managed = space["ManagedSpaceID"].asUInt64();
+            if (!managed || *managed != target.spaceID) continue;
+            logLine("direct-switching to space " + std::to_string(*managed) + " (no Accessibility)");
+            CGSManagedDisplaySetCurrentSpace(cid, *id, *managed);
+            return;
+        }
+    }
+}
+
+void SpaceManager::instantDockSwipe(ISSDirection direction) {
+    double d = sign(direction);
+    postSwipeEvent(1, d * kSmallestFloat, d * 400.0);
+    postSwipeEvent(2, d * kSmallestFloat, d * 400.0);
+    postSwipeEvent(4, d * kSmallestFloat, d * 400.0);
+}
+
+void SpaceManager::animatedDockSwipe(ISSDirection direction) {
+    double d = sign(direction);
+    postSwipeEvent(1, d * 0.001, d * 0.5);
+    for (int i = 1; i <= 8; ++i)
+        queue().asyncAfter(i * 0.018, [d, i] { postSwipeEvent(2, d * i / 8.0, d * 1.5); });
+    queue().asyncAfter(9 * 0.018, [d] { postSwipeEvent(4, d * 1.0, d * 1.5); });
+}
+
+// The start-up tour ---------------------------------------------------------------------------
+
+void SpaceManager::performAutoTour(std::function<void()> completion) {
+    auto desktops = ordinarySpaces();
+    auto n = static_cast<std::ptrdiff_t>(desktops.size());
+    auto finishAtOnce = [&] {
+        if (completion) completion();
+    };
+    if (n <= 1) return finishAtOnce();
+    auto at = std::find_if(desktops.begin(), desktops.end(),
+                           [&](auto& s) { return s.spaceID == activeSpaceID_; });
+    if (at == desktops.end()) return finishAtOnce();
+    auto a = at - desktops.begin();
+
+    std::deque<ISSDirection> steps;
+    steps.insert(steps.end(), static_cast<std::size_t>(n - 1 - a), ISSDirection::right);
+    steps.insert(steps.end(), static_cast<std::size_t>(n - 1), ISSDirection::left);
+    steps.insert(steps.end(), static_cast<std::size_t>(a), ISSDirection::right);
+    tourQueue_ = std::move(steps);
+    tourCompletion_ = std::move(completion);
+    tourStep_ = 0;
+    tourRetried_ = false;
+
+    std::weak_ptr<bool> weak = alive_;
+    tourObserver_ = services().workspace->notificationCenter().addObserver(
+        std::string(platform::notifications::activeSpaceDidChange), [this, weak] {
+            if (weak.lock()) tourSpaceArrived();
+        });
+    logLine("tour start: " + std::to_string(tourQueue_.size()) + " steps");
+    services().notificationCenter->post(tourWillStart);
+    queue().asyncAfter(20.0, [this, weak] {
+        if (!weak.lock() || !tourObserver_.isActive()) return;
+        logLine("tour hard timeout after 20s, forcing end");
+        endTour();
+    });
+    advanceTour();
+}
+
+void SpaceManager::advanceTour() {
+    if (!tourObserver_.isActive()) return;
+    if (tourQueue_.empty()) return endTour();
+    auto direction = tourQueue_.front();
+    tourQueue_.pop_front();
+    currentTourDirection_ = direction;
+    tourRetried_ = false;
+    auto step = ++tourStep_;
+    animatedDockSwipe(direction);
+
+    std::weak_ptr<bool> weak = alive_;
+    auto stillOnStep = [this, weak, step] {
+        return weak.lock() && tourObserver_.isActive() && tourStep_ == step;
+    };
+    queue().asyncAfter(1.2, [this, step, stillOnStep] {
+        if (!stillOnStep()) return;
+        tourRetried_ = true;
+        logLine("tour step " + std::to_string(step) + " retrying swipe");
+        if (currentTourDirection_) animatedDockSwipe(*currentTourDirection_);
+        queue().asyncAfter(1.2, [this, step, stillOnStep] {
+            if (!stillOnStep()) return;
+            logLine("tour step " + std::to_string(step) + " timed out after retry, skipping");
+            advanceTour();
+        });
+    });
+}
+
+void SpaceManager::tourSpaceArrived() {
+    auto step = tourStep_;
+    std::weak_ptr<bool> weak = alive_;
+    queue().asyncAfter(0.08, [this, weak, step] {
+        if (weak.lock() && tourObserver_.isActive() && tourStep_ == step) advanceTour();
+    });
+}
+
+void SpaceManager::endTour() {
+    tourObserver_.reset();
+    logLine("tour end");
+    services().notificationCenter->post(tourDidEnd);
+    if (auto completion = std::exchange(tourCompletion_, nullptr)) completion();
+}
+
+void SpaceObserver::activeSpaceDidChange() { SpaceManager::shared().reload(); }
+
+}  // namespace zonelet

@@ -1,0 +1,98 @@
+#pragma once
+// The registry of the system's Spaces: every Space of every display in window-server order, the
+// active Space and the user's names. It also switches desktops and runs the start-up tour.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/NotificationCenter.h"
+
+namespace zonelet {
+
+struct SpaceInfo {
+    std::uint64_t spaceID = 0;
+    std::string uuid;
+    std::string displayUUID;
+    std::int64_t type = 0;  // 0 is an ordinary desktop
+
+    bool isOrdinary() const { return type == 0; }
+    bool operator==(const SpaceInfo&) const = default;
+};
+
+struct SpaceInfoHash {
+    std::size_t operator()(const SpaceInfo& s) const;
+};
+
+class SpaceManager {
+public:
+    enum class ISSDirection { left = 0, right = 1 };
+
+    static constexpr std::string_view didChange = "SpaceManagerDidChange";
+    static constexpr std::string_view activeChanged = "SpaceManagerActiveSpaceChanged";
+    static constexpr std::string_view tourWillStart = "SpaceManagerTourWillStart";
+    static constexpr std::string_view tourDidEnd = "SpaceManagerTourDidEnd";
+    static constexpr std::string_view defaultsKey = "SpaceNames";
+    static constexpr std::string_view knownUUIDsKey = "KnownSpaceUUIDs";
+
+    static SpaceManager& shared();
+
+    SpaceManager();
+
+    // Registry.
+    const std::vector<SpaceInfo>& spaces() const { return spaces_; }
+    std::uint64_t activeSpaceID() const { return activeSpaceID_; }
+    const std::map<std::string, std::string, std::less<>>& names() const { return names_; }
+    // Ordinary desktops of all displays, in registry order.
+    std::vector<SpaceInfo> ordinarySpaces() const;
+    const SpaceInfo* activeSpace() const;
+
+    void reload();
+    void update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpaceID);
+    std::string displayName(const SpaceInfo& space) const;
+    void setName(std::string_view name, const SpaceInfo& space);
+
+    // Switching.
+    void switchTo(const SpaceInfo& target);
+
+    // The start-up tour.
+    void performAutoTour(std::function<void()> completion = {});
+    bool isTouring() const { return tourObserver_.isActive(); }
+    const std::deque<ISSDirection>& tourQueue() const { return tourQueue_; }
+
+    static double sign(ISSDirection d) { return d == ISSDirection::right ? 1.0 : -1.0; }
+
+private:
+    void directSwitch(const SpaceInfo& target);
+    void instantDockSwipe(ISSDirection direction);
+    void animatedDockSwipe(ISSDirection direction);
+    void advanceTour();
+    void tourSpaceArrived();
+    void endTour();
+
+    std::vector<SpaceInfo> spaces_;
+    std::uint64_t activeSpaceID_ = 0;
+    std::map<std::string, std::string, std::less<>> names_;
+
+    std::deque<ISSDirection> tourQueue_;
+    std::function<void()> tourCompletion_;
+    platform::Observation tourObserver_;
+    std::int64_t tourStep_ = 0;
+    bool tourRetried_ = false;
+    std::optional<ISSDirection> currentTourDirection_;
+    // Lets delayed blocks find out that the manager is gone (they hold it weakly).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The action registered for the workspace's active-Space notification: reloads the registry.
+class SpaceObserver {
+public:
+    void activeSpaceDidChange();
+};
+
+}  // namespace zonelet
