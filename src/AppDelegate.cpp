@@ -31,6 +31,9 @@ EntryResult runEntrySequence() {
     return {std::make_shared<AppDelegate>(), 0};
 }
 
+// The launch sequence, in its fixed order: trust prompt; SpaceObserver; registry reload; the
+// Mission Control watcher; the heat tracker; the menu bar; the label controller; the hot-corner
+// watcher; the swipe watcher; the tour 1.5 s later. Each object finds the ones before it ready.
 void AppDelegate::applicationDidFinishLaunching() {
     auto& s = services();
     if (!s.accessibility->isProcessTrusted()) s.accessibility->isProcessTrustedWithOptions(true);
