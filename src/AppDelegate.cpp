@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppContext.h"
+#include "SpaceHeatTracker.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
@@ -43,6 +44,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         std::string(platform::notifications::activeSpaceDidChange),
         [o = observer.get()] { o->activeSpaceDidChange(); });
     SpaceManager::shared().reload();
+    SpaceHeatTracker::shared().start();
 
     s.mainQueue->asyncAfter(1.5, [] { SpaceManager::shared().performAutoTour(); });
 }

@@ -2,14 +2,52 @@
 // Every user setting, read afresh from the defaults under its key with its default; every
 // write posts PreferencesStoreDidChange.
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <QColor>
+
+#include "Theme.h"
 #include "platform/Value.h"
 
 namespace zonelet {
 
 enum class MenuBarWidthMode { fitToTitle, maxTitleLength };
+// Which colour of a desktop's pair identifies it: stored as the raw text of the case.
+enum class ColorMode { colorForeground, colorBackground };
+
+// An sRGB colour; components are kept as given, neither clamped nor checked.
+struct CodableColor {
+    double red = 0, green = 0, blue = 0, alpha = 1;
+
+    QColor color() const;
+    // The colour's sRGB components (converted from another model when it has one).
+    static CodableColor from(const QColor& color);
+    bool operator==(const CodableColor&) const = default;
+};
+
+// The text and background colour of one desktop.
+struct SpaceColorConfig {
+    CodableColor foreground, background;
+    bool operator==(const SpaceColorConfig&) const = default;
+};
+
+struct ColorPalette {
+    std::string name;
+    std::vector<CodableColor> colors;
+};
+
+// Label fill at heat 0 (cold) and 1 (hot), and the rim and glow of a warm desktop.
+struct HeatPalette {
+    std::string name;
+    CodableColor cold, hot, rim;
+    bool operator==(const HeatPalette&) const = default;
+};
+
+using SpaceColors = std::map<std::string, SpaceColorConfig>;
 
 class PreferencesStore {
 public:
@@ -36,11 +74,46 @@ public:
     void setThemeName(std::string_view name);
     void setHeatPaletteName(std::string_view name);
 
+    // The theme named under "ThemeName" ("Alpine" when unset); "Stock" when no theme has that name.
+    AppTheme theme() const;
+    // The heat palette named under "HeatPaletteName" ("Ember" when unset, and when none matches).
+    HeatPalette heatPalette() const;
+
+    // The stored colours by Space UUID; empty when absent or unreadable as a whole.
+    SpaceColors spaceColors() const;
+    // Stores the whole dictionary; when it cannot be encoded the old value stays. Posts either way.
+    void setSpaceColors(const SpaceColors& colors);
+    // The stored pair of a Space, or its default colour as both foreground and background.
+    SpaceColorConfig colorConfig(std::string_view uuid) const;
+    // Spreads the palette over the ordinary desktops in registry order, setting the colour that
+    // the colour mode names and keeping the other one.
+    void applyPalette(const ColorPalette& palette);
+
+    // Exactly "colorForeground" under "ColorMode" is colorForeground; anything else colorBackground.
+    ColorMode colorMode() const;
+    void setColorMode(ColorMode mode);
+
+    static const std::vector<ColorPalette>& palettes();
+    static const std::vector<HeatPalette>& heatPalettes();
+
+    // The JSON document under "SpaceColors". Decoding is strict: any missing member or member of
+    // the wrong kind makes the whole document unreadable. Encoding fails on a non-finite number.
+    static std::optional<SpaceColors> decodeSpaceColors(std::string_view json);
+    static std::optional<std::string> encodeSpaceColors(const SpaceColors& colors);
+
+    static constexpr std::string_view spaceColorsKey = "SpaceColors";
+    static constexpr std::string_view colorModeKey = "ColorMode";
+    static constexpr std::string_view themeNameKey = "ThemeName";
+    static constexpr std::string_view heatPaletteNameKey = "HeatPaletteName";
+
     // Raw access to the program's defaults, for the keys other units read directly.
     platform::Value object(std::string_view key) const;
     void postDidChange() const;
 
 private:
+    // The colour of the "Pastel" palette at the Space's place among the ordinary desktops (the
+    // first colour for any other UUID).
+    static CodableColor defaultColor(std::string_view uuid);
     bool readBool(std::string_view key, bool fallback) const;
     double readNumber(std::string_view key, double fallback) const;
     void write(std::string_view key, platform::Value value);
