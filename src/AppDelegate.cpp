@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppContext.h"
+#include "MissionControlWatcher.h"
 #include "SpaceHeatTracker.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
@@ -44,7 +45,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         std::string(platform::notifications::activeSpaceDidChange),
         [o = observer.get()] { o->activeSpaceDidChange(); });
     SpaceManager::shared().reload();
+    MissionControlWatcher::shared().start();
     SpaceHeatTracker::shared().start();
+
+    hot = std::make_unique<HotCornerWatcher>();
+    hot->start();
 
     s.mainQueue->asyncAfter(1.5, [] { SpaceManager::shared().performAutoTour(); });
 }

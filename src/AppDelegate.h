@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "HotCornerWatcher.h"
 #include "SpaceManager.h"
 #include "platform/NotificationCenter.h"
 
@@ -20,6 +21,7 @@ public:
     void applicationDidFinishLaunching();
 
     std::unique_ptr<SpaceObserver> observer;
+    std::unique_ptr<HotCornerWatcher> hot;
 
 private:
     platform::Observation observerRegistration_;

@@ -77,6 +77,7 @@ public:
 
     // Tests make the window server answer with shapes of their choosing.
     std::optional<platform::Value> displaySpacesOverride;
+    std::optional<platform::Value> windowListOverride;
     // The next add of a window to a Space also puts it on these Spaces (a misbehaving server).
     std::map<int, std::set<std::uint64_t>> misplaceOnNextAdd;
 

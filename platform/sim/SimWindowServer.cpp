@@ -111,6 +111,7 @@ Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
 }
 
 Value SimWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    if (desktop_.windowListOverride) return *desktop_.windowListOverride;
     bool onScreenOnly = options & platform::windowlist::optionOnScreenOnly;
     Value::Array out;
     for (auto& [n, w] : desktop_.windows()) {

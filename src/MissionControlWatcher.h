@@ -1,0 +1,46 @@
+#pragma once
+// Knows whether Mission Control is open. Nothing announces it, so the watcher polls the
+// on-screen window list: Mission Control is open while the Dock shows a window that nearly
+// covers a whole screen. Every change is logged and announced on the default centre.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/MainQueue.h"
+#include "platform/Value.h"
+
+namespace zonelet {
+
+class MissionControlWatcher {
+public:
+    static constexpr std::string_view didChange = "MissionControlWatcherDidChange";
+    static constexpr double pollInterval = 0.3;
+    static constexpr double widthFraction = 0.9;
+    static constexpr double heightFraction = 0.8;
+    static constexpr std::string_view ownerName = "Dock";
+
+    static MissionControlWatcher& shared();
+
+    // Polls at once and then every 0.3 s for the life of the program; a second call does nothing.
+    void start();
+    // Whether Mission Control was open at the last poll.
+    bool isActive() const { return isActive_; }
+
+    // The detection rule on a window list and the screens' sizes: some Dock window is at least
+    // 0.9 of the width and 0.8 of the height of some screen. Only sizes count, not positions.
+    // A list of another shape, or no screens, counts as closed.
+    static bool dockCoversAScreen(const platform::Value& windowList,
+                                  const std::vector<platform::Size>& screenSizes);
+
+private:
+    void poll();
+    static bool detect();
+
+    bool isActive_ = false;
+    platform::Timer timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zonelet
