@@ -103,6 +103,8 @@ const Value::Dictionary& FileDefaults::load(std::string_view domain) const {
     }
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
+    // A file that could not be moved aside stays as it is: this run keeps its settings in memory.
+    if (ec) readOnly_.insert(std::string(domain));
     if (log_)
         log_->log("defaults: " + path.string() + " is unreadable (" + problem + "); " +
                   (ec ? "could not move it aside: " + ec.message()
@@ -138,7 +140,7 @@ void FileDefaults::setAppValue(std::string_view key, Value value, std::string_vi
     auto& contents = cache_[std::string(domain)];
     auto updated = contents;
     store(updated, key, std::move(value));
-    if (!write(domain, updated)) {
+    if (readOnly_.count(domain) == 0 && !write(domain, updated)) {
         if (log_) log_->log("defaults: could not write " + fileFor(domain).string());
         // The value still holds for this run; the file keeps its last good contents.
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,7 @@ private:
     std::string domain_;
     SystemLog* log_;
     mutable std::map<std::string, Value::Dictionary, std::less<>> cache_;
+    mutable std::set<std::string, std::less<>> readOnly_;
 };
 
 }  // namespace platform

@@ -46,8 +46,11 @@ Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
         void operator()() const {
             auto s = weak.lock();
             if (!s || s->cancelled) return;
-            queue->schedule(start + static_cast<double>(n + 1) * s->interval,
-                            Fire{queue, weak, start, n + 1});
+            // A timer without a positive interval fires once; repeating it at the same instant
+            // would never let the clock move on.
+            if (s->interval > 0)
+                queue->schedule(start + static_cast<double>(n + 1) * s->interval,
+                                Fire{queue, weak, start, n + 1});
             auto handler = s->handler;  // the handler may cancel the timer
             handler();
         }

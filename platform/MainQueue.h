@@ -3,6 +3,7 @@
 // The clock is real in the program and virtual in tests and the simulator, where runFor()
 // advances it, so every delay is exact and a 20-second wait takes microseconds.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,11 +22,12 @@ public:
 
 class VirtualClock : public Clock {
 public:
-    double now() const override { return now_; }
-    void set(double t) { now_ = t; }
+    // Atomic: another thread may read the time while scheduling onto the main queue.
+    double now() const override { return now_.load(std::memory_order_relaxed); }
+    void set(double t) { now_.store(t, std::memory_order_relaxed); }
 
 private:
-    double now_ = 0;
+    std::atomic<double> now_{0};
 };
 
 // A block that can be cancelled before it runs.
@@ -84,7 +86,8 @@ public:
     void async(std::function<void()> block);
     void asyncAfter(double seconds, std::function<void()> block);
     void asyncAfter(double seconds, std::shared_ptr<WorkItem> item);
-    // First firing after `firstDelay`, then every `interval` seconds.
+    // First firing after `firstDelay`, then every `interval` seconds (once when it is not
+    // positive).
     [[nodiscard]] Timer scheduleRepeating(double firstDelay, double interval,
                                           std::function<void()> handler);
 

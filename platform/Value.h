@@ -24,7 +24,14 @@ public:
     Value(bool b) : v_(b) {}
     Value(int i) : v_(std::int64_t{i}) {}
     Value(std::int64_t i) : v_(i) {}
-    Value(std::uint64_t u) : v_(u) {}
+    // An integer has one representation per number: unsigned only above the signed range, so
+    // the same number compares equal however it was made.
+    Value(std::uint64_t u) {
+        if (u <= static_cast<std::uint64_t>(INT64_MAX))
+            v_ = static_cast<std::int64_t>(u);
+        else
+            v_ = u;
+    }
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}

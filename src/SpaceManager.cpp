@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include <QString>
+
 #include "AppContext.h"
 #include "CGSPrivate.h"
 #include "PreferencesStore.h"
@@ -21,11 +23,10 @@ namespace {
 
 platform::MainQueue& queue() { return *services().mainQueue; }
 
+// Blanks and line breaks of every script, not only ASCII ones (a pasted name may bring a
+// non-breaking space or a line separator).
 std::string trimmed(std::string_view s) {
-    auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
-    while (!s.empty() && isBlank(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && isBlank(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toStdString();
 }
 
 // Dock-swipe gesture fields.

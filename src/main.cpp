@@ -1,19 +1,47 @@
 // The process entry: the program on the simulated desktop (one 1440 x 900 display with four
-// desktops), in Qt's event loop on the real clock.
+// desktops), in Qt's event loop on the real clock, until interrupted.
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "AppContext.h"
 #include "AppDelegate.h"
 #include "platform/qt/QtMainQueueDriver.h"
+#include "platform/qt/RuntimeDirectory.h"
 #include "platform/sim/World.h"
 
 namespace {
-void quitOnSignal(int) { QCoreApplication::quit(); }
+// A signal handler may only do async-signal-safe work: it writes a byte that the event loop
+// reads and then quits.
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void quitOnSignals(QObject* parent) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte;
+        [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::qt::RuntimeDirectory runtimeDirectory;
     QApplication qtApp(argc, argv);
     platform::qt::RealClock clock;
     sim::WorldOptions options;
@@ -33,8 +61,7 @@ int main(int argc, char** argv) {
 
     auto entry = zonelet::runEntrySequence();
     if (!entry.delegate) return entry.exitStatus;
-    std::signal(SIGINT, quitOnSignal);
-    std::signal(SIGTERM, quitOnSignal);
+    quitOnSignals(&qtApp);
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
     return QApplication::exec();
 }

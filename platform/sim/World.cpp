@@ -25,9 +25,11 @@ World::World(WorldOptions options)
                                                             kProgramDomain, &log);
     else
         defaults = std::make_unique<platform::MemoryDefaults>(kProgramDomain);
-    defaultCenter.setRecording(true);
-    workspaceCenter.setRecording(true);
-    distributedCenter.setRecording(true);
+    // Tests and scenarios read what was posted; a long run on the real clock keeps nothing.
+    bool record = !options.realClock;
+    defaultCenter.setRecording(record);
+    workspaceCenter.setRecording(record);
+    distributedCenter.setRecording(record);
 }
 
 World::~World() = default;

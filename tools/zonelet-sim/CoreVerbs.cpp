@@ -13,8 +13,14 @@ using nlohmann::json;
 std::pair<double, double> parseSize(const std::string& text) {
     auto x = text.find('x');
     if (x == std::string::npos) throw ScenarioError("size must be WxH, got '" + text + "'");
+    auto whole = [&](const std::string& part) {
+        std::size_t used = 0;
+        double v = std::stod(part, &used);
+        if (used != part.size()) throw std::invalid_argument(part);
+        return v;
+    };
     try {
-        return {std::stod(text.substr(0, x)), std::stod(text.substr(x + 1))};
+        return {whole(text.substr(0, x)), whole(text.substr(x + 1))};
     } catch (const std::exception&) {
         throw ScenarioError("size must be WxH, got '" + text + "'");
     }
@@ -30,10 +36,13 @@ platform::Value parseValue(const std::string& text) {
 const Verb display("display", "display NAME WxH [desktops N]", [](Simulator& s, const Args& a) {
     a.expectCount(2, 4);
     auto [w, h] = parseSize(a.word(2));
+    if (!(w > 0 && h > 0)) throw ScenarioError("a display needs a positive size, not " + a.word(2));
     std::size_t count = 0;
     if (a.has(3)) {
         if (a.word(3) != "desktops" || !a.has(4)) throw ScenarioError("usage: display NAME WxH [desktops N]");
-        count = static_cast<std::size_t>(a.integer(4));
+        auto n = a.integer(4);
+        if (n < 0 || n > 64) throw ScenarioError("a display has 0 to 64 desktops, not " + a.word(4));
+        count = static_cast<std::size_t>(n);
     }
     auto& desktop = s.world().desktop;
     desktop.addDisplay(a.word(1), w, h);

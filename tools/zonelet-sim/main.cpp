@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "Simulator.h"
+#include "platform/qt/RuntimeDirectory.h"
 
 namespace simtool {
 std::string verbUsageList();
@@ -27,11 +28,14 @@ int main(int argc, char** argv) {
     std::string script;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--out" || arg == "--defaults") && i + 1 < argc) {
+        if (arg == "--out" || arg == "--defaults") {
+            if (i + 1 >= argc) return usage();
             (arg == "--out" ? out : defaultsDir) = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage();
         } else if (script.empty()) {
             script = arg;
         } else {
@@ -43,6 +47,10 @@ int main(int argc, char** argv) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (script != "-") {
+        if (std::filesystem::is_directory(script)) {
+            std::fprintf(stderr, "zonelet-sim: %s is a directory\n", script.c_str());
+            return 2;
+        }
         file.open(script);
         if (!file) {
             std::fprintf(stderr, "zonelet-sim: cannot open %s\n", script.c_str());
@@ -50,8 +58,16 @@ int main(int argc, char** argv) {
         }
         in = &file;
     }
-    if (out) std::filesystem::create_directories(*out);
+    if (out) {
+        std::error_code ec;
+        std::filesystem::create_directories(*out, ec);
+        if (ec) {
+            std::fprintf(stderr, "zonelet-sim: cannot create %s: %s\n", out->c_str(), ec.message().c_str());
+            return 2;
+        }
+    }
 
+    platform::qt::RuntimeDirectory runtimeDirectory;
     QApplication qtApp(argc, argv);
     sim::WorldOptions options;
     options.defaultsDirectory = defaultsDir;
@@ -67,6 +83,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zonelet-sim: line %d: %s\n", number, e.what());
             return 1;
         } catch (const simtool::ScenarioError& e) {
+            std::fprintf(stderr, "zonelet-sim: line %d: %s\n", number, e.what());
+            return 2;
+        } catch (const std::exception& e) {
+            // Anything else a line sets off is still that line's error, never a crash.
             std::fprintf(stderr, "zonelet-sim: line %d: %s\n", number, e.what());
             return 2;
         }
