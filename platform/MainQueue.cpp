@@ -29,6 +29,10 @@ void MainQueue::asyncAfter(double seconds, std::function<void()> block) {
     schedule(clock_.now() + std::max(0.0, seconds), std::move(block));
 }
 
+void MainQueue::asyncAt(double time, std::function<void()> block) {
+    schedule(std::max(time, clock_.now()), std::move(block));
+}
+
 void MainQueue::asyncAfter(double seconds, std::shared_ptr<WorkItem> item) {
     asyncAfter(seconds, [item = std::move(item)] { item->perform(); });
 }

@@ -86,6 +86,8 @@ public:
     void async(std::function<void()> block);
     void asyncAfter(double seconds, std::function<void()> block);
     void asyncAfter(double seconds, std::shared_ptr<WorkItem> item);
+    // At an absolute time of the clock (now, when that time has passed).
+    void asyncAt(double time, std::function<void()> block);
     // First firing after `firstDelay`, then every `interval` seconds (once when it is not
     // positive).
     [[nodiscard]] Timer scheduleRepeating(double firstDelay, double interval,

@@ -24,6 +24,7 @@ class Pasteboard;
 class ProcessLauncher;
 class BundleInfo;
 class BackgroundQueue;
+class ProcessInfo;
 
 struct Services {
     Defaults* defaults = nullptr;
@@ -44,6 +45,7 @@ struct Services {
     ProcessLauncher* processes = nullptr;
     BundleInfo* bundle = nullptr;
     BackgroundQueue* background = nullptr;
+    ProcessInfo* processInfo = nullptr;
     std::vector<std::string> arguments;  // the process arguments, program path first
 };
 

@@ -19,7 +19,8 @@ World::World(WorldOptions options)
       events(desktop),
       appearance(desktop, distributedCenter),
       workspace(workspaceCenter),
-      application(desktop) {
+      application(desktop),
+      windowHost(desktop, kProgramProcessName) {
     if (options.defaultsDirectory)
         defaults = std::make_unique<platform::FileDefaults>(*options.defaultsDirectory,
                                                             kProgramDomain, &log);
@@ -49,6 +50,8 @@ platform::Services World::services() const {
     s.appearance = &self->appearance;
     s.workspace = &self->workspace;
     s.application = &self->application;
+    s.windows = &self->windowHost;
+    s.processInfo = &self->processInfo;
     return s;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSystem.h"
+#include "platform/sim/SimWindowHost.h"
 #include "platform/sim/SimWindowServer.h"
 
 namespace sim {
@@ -58,6 +59,8 @@ public:
     SimAppearance appearance;
     SimWorkspace workspace;
     SimApplication application;
+    SimWindowHost windowHost;
+    SimProcessInfo processInfo;
     // Ports that later parts of the simulated desktop provide (null until they exist).
     platform::Services extra;
 };

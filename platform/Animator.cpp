@@ -1,0 +1,56 @@
+#include "platform/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+void AnimationContext::animateAlpha(Window& window, double alpha) {
+    auto generation = window.beginAlphaAnimation();
+    auto weak = window.weak_from_this();
+    if (duration_ <= 0 || weak.expired()) {
+        window.setAnimatedAlpha(generation, alpha);
+        return;
+    }
+    targets_.push_back({std::move(weak), generation, window.alphaValue(), alpha});
+}
+
+void Animator::runAnimationGroup(const std::function<void(AnimationContext&)>& changes,
+                                 std::function<void()> completion) {
+    AnimationContext context;
+    changes(context);
+    auto group = std::make_shared<Group>();
+    group->start = queue_.now();
+    group->duration = std::max(0.0, context.duration_);
+    group->frames = std::max(1, static_cast<int>(std::ceil(group->duration / frameInterval - 1e-9)));
+    group->targets = std::move(context.targets_);
+    group->completion = std::move(completion);
+    if (group->duration <= 0) {
+        queue_.async([group] {
+            if (group->completion) group->completion();
+        });
+        return;
+    }
+    tick(queue_, group, 0);
+}
+
+void Animator::tick(MainQueue& queue, const std::shared_ptr<Group>& group, int frame) {
+    bool last = frame >= group->frames;
+    if (frame > 0) {
+        double progress = last ? 1.0 : static_cast<double>(frame) / group->frames;
+        for (auto& t : group->targets)
+            if (auto w = t.window.lock())
+                w->setAnimatedAlpha(t.generation, last ? t.to : t.from + (t.to - t.from) * progress);
+    }
+    if (last) {
+        if (group->completion) group->completion();
+        return;
+    }
+    // Due times come from the start, so the last frame lands exactly at start + duration.
+    double due = frame + 1 >= group->frames
+                     ? group->start + group->duration
+                     : group->start + group->duration * (frame + 1) / group->frames;
+    queue.asyncAt(due, [&queue, group, frame] { tick(queue, group, frame + 1); });
+}
+
+}  // namespace platform
