@@ -63,7 +63,8 @@ bool PreferencesStore::instantMenuSwitch() const { return readBool(keys::instant
 void PreferencesStore::setInstantMenuSwitch(bool on) { write(keys::instantMenuSwitch, on); }
 
 MenuBarWidthMode PreferencesStore::menuBarWidthMode() const {
-    auto* text = object(keys::menuBarWidthMode).asString();
+    auto stored = object(keys::menuBarWidthMode);  // kept: the text lives inside it
+    auto* text = stored.asString();
     return text && *text == "maxTitleLength" ? MenuBarWidthMode::maxTitleLength
                                              : MenuBarWidthMode::fitToTitle;
 }
@@ -258,7 +259,8 @@ void PreferencesStore::applyPalette(const ColorPalette& palette) {
 }
 
 ColorMode PreferencesStore::colorMode() const {
-    auto* text = object(colorModeKey).asString();
+    auto stored = object(colorModeKey);
+    auto* text = stored.asString();
     return text && *text == "colorForeground" ? ColorMode::colorForeground : ColorMode::colorBackground;
 }
 
