@@ -20,7 +20,9 @@ World::World(WorldOptions options)
       appearance(desktop, distributedCenter),
       workspace(workspaceCenter),
       application(desktop),
-      windowHost(desktop, kProgramProcessName) {
+      windowHost(desktop, kProgramProcessName),
+      missionControl(desktop),
+      hardware(desktop, defaultCenter, missionControl) {
     if (options.defaultsDirectory)
         defaults = std::make_unique<platform::FileDefaults>(*options.defaultsDirectory,
                                                             kProgramDomain, &log);

@@ -13,6 +13,8 @@
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/Hardware.h"
+#include "platform/sim/MissionControl.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/SimWindowHost.h"
@@ -61,6 +63,8 @@ public:
     SimApplication application;
     SimWindowHost windowHost;
     SimProcessInfo processInfo;
+    MissionControl missionControl;
+    Hardware hardware;
     // Ports that later parts of the simulated desktop provide (null until they exist).
     platform::Services extra;
 };

@@ -56,6 +56,8 @@ const Verb space("space", "space TYPE | space add [TYPE] [display N] | space rem
     if (a.word(1) == "remove") {
         a.expectCount(2, 2);
         desktop.removeSpace(s.desktopNumber(a.integer(2)).id);
+        // When the active desktop goes away the system's notification follows at once.
+        if (s.launched()) s.world().queue.runUntilIdle();
         return;
     }
     std::size_t next = 1;
