@@ -15,4 +15,23 @@ QColor standardSystemColor(SystemColor color, bool dark) {
     return {};
 }
 
+QPalette appearancePalette(const Appearance& appearance, bool dark) {
+    auto color = [&](SystemColor c) { return appearance.systemColor(c, dark); };
+    QPalette p;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, color(SystemColor::windowBackground));
+        p.setColor(group, QPalette::WindowText, color(SystemColor::label));
+        p.setColor(group, QPalette::Text, color(SystemColor::label));
+        p.setColor(group, QPalette::ButtonText, color(SystemColor::label));
+        p.setColor(group, QPalette::Base, color(SystemColor::textBackground));
+        p.setColor(group, QPalette::Button, color(SystemColor::windowBackground));
+        p.setColor(group, QPalette::PlaceholderText, color(SystemColor::secondaryLabel));
+        p.setColor(group, QPalette::Highlight, color(SystemColor::controlAccent));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Mid, color(SystemColor::separator));
+        p.setColor(group, QPalette::Link, color(SystemColor::link));
+    }
+    return p;
+}
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 namespace platform {
 
@@ -27,5 +28,9 @@ public:
 // The system colours as a well-made desktop shows them; the simulated and the Qt appearance
 // both use this table.
 QColor standardSystemColor(SystemColor color, bool dark);
+
+// A widget tree drawn in the dark or light appearance: window text is the label colour,
+// placeholder text the secondary label colour, highlight the accent, mid the separator.
+QPalette appearancePalette(const Appearance& appearance, bool dark);
 
 }  // namespace platform

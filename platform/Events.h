@@ -57,6 +57,10 @@ inline constexpr int otherMouseDown = 25;
 constexpr std::uint64_t maskFor(int type) { return std::uint64_t{1} << type; }
 inline constexpr std::uint64_t maskMouseMoved = maskFor(mouseMoved);  // 32
 inline constexpr std::uint64_t maskKeyDown = maskFor(keyDown);
+inline constexpr std::uint64_t modifierShift = std::uint64_t{1} << 17;
+inline constexpr std::uint64_t modifierControl = std::uint64_t{1} << 18;
+inline constexpr std::uint64_t modifierOption = std::uint64_t{1} << 19;
+inline constexpr std::uint64_t modifierCommand = std::uint64_t{1} << 20;
 }  // namespace nsevent
 
 struct InputEvent {
@@ -64,6 +68,7 @@ struct InputEvent {
     Point location;            // global coordinates
     std::uint16_t keyCode = 0;
     std::string characters;
+    std::uint64_t modifierFlags = 0;  // nsevent::modifier* bits
 };
 
 // Removes its monitor when destroyed or reset.

@@ -47,6 +47,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     SpaceManager::shared().reload();
     MissionControlWatcher::shared().start();
     SpaceHeatTracker::shared().start();
+    menuBar = std::make_unique<MenuBarController>();
 
     hot = std::make_unique<HotCornerWatcher>();
     hot->start();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "HotCornerWatcher.h"
+#include "MenuBarController.h"
 #include "SpaceManager.h"
 #include "platform/NotificationCenter.h"
 
@@ -21,6 +22,7 @@ public:
     void applicationDidFinishLaunching();
 
     std::unique_ptr<SpaceObserver> observer;
+    std::unique_ptr<MenuBarController> menuBar;
     std::unique_ptr<HotCornerWatcher> hot;
 
 private:

@@ -86,6 +86,8 @@ public:
     bool trusted = true;
     int trustPrompts = 0;
     bool programFrontmost = false;
+    // One of the program's menus is open: input goes to the program as if it were frontmost.
+    bool programMenuOpen = false;
     bool dark = false;
     int processID = 4242;  // the program's process identifier
 

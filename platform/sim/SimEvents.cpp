@@ -76,7 +76,7 @@ void SimEvents::deliverInput(const platform::InputEvent& event) {
     cg.setIntegerValueField(platform::cgevent::fieldSourceProcessID, 0);
     toTaps(cg);
     auto bit = platform::nsevent::maskFor(event.type);
-    if (desktop_.programFrontmost) {
+    if (desktop_.programFrontmost || desktop_.programMenuOpen) {
         // Local monitors in turn; one that consumes the event stops it.
         std::vector<int> ids;
         for (auto& l : locals_) ids.push_back(l.id);
@@ -88,6 +88,9 @@ void SimEvents::deliverInput(const platform::InputEvent& event) {
             current = handler(*current);
             if (!current) break;
         }
+        if (current && event.type == platform::nsevent::keyDown && desktop_.programMenuOpen &&
+            menuKeyReceiver)
+            menuKeyReceiver(*current);
     } else {
         std::vector<int> ids;
         for (auto& g : globals_) ids.push_back(g.id);

@@ -34,6 +34,8 @@ public:
     // Sends a tap a tap-disabled notification (the system does so when a tap is too slow).
     void disableTaps(std::uint32_t reason);
 
+    // While the program's menu is open, a key press that no local monitor consumed goes here.
+    std::function<void(const platform::InputEvent&)> menuKeyReceiver;
     // Receives every event after the taps: the simulated Dock listens here.
     std::function<void(const platform::CGEvent&)> dockReceiver;
     // Every posted (not hardware) event with its time, for traces.

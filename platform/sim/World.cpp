@@ -22,7 +22,8 @@ World::World(WorldOptions options)
       application(desktop),
       windowHost(desktop, kProgramProcessName),
       missionControl(desktop),
-      hardware(desktop, defaultCenter, missionControl) {
+      hardware(desktop, defaultCenter, missionControl),
+      statusBar(desktop, events, screens.menuBarHeight()) {
     if (options.defaultsDirectory)
         defaults = std::make_unique<platform::FileDefaults>(*options.defaultsDirectory,
                                                             kProgramDomain, &log);
@@ -54,6 +55,7 @@ platform::Services World::services() const {
     s.application = &self->application;
     s.windows = &self->windowHost;
     s.processInfo = &self->processInfo;
+    s.statusBar = &self->statusBar;
     return s;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/sim/Hardware.h"
 #include "platform/sim/MissionControl.h"
 #include "platform/sim/SimEvents.h"
+#include "platform/sim/SimStatusBar.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/SimWindowHost.h"
 #include "platform/sim/SimWindowServer.h"
@@ -65,6 +66,7 @@ public:
     SimProcessInfo processInfo;
     MissionControl missionControl;
     Hardware hardware;
+    SimStatusBar statusBar;
     // Ports that later parts of the simulated desktop provide (null until they exist).
     platform::Services extra;
 };

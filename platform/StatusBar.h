@@ -1,0 +1,91 @@
+#pragma once
+// The system status bar and its items. An item has a button (title, attributed title, image,
+// layer background and corner radius, tint) and a length: variable, square, or points. Clicking
+// an item that has a menu opens that menu under it.
+
+#include <QColor>
+#include <QImage>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/Menu.h"
+
+namespace platform {
+
+// A title with one colour over its whole length; no colour means the button's own.
+struct AttributedTitle {
+    std::string text;
+    std::optional<QColor> foreground;
+    bool operator==(const AttributedTitle&) const = default;
+};
+
+class StatusBarButton {
+public:
+    // A plain title drops any colour.
+    void setTitle(std::string title) { title_ = {std::move(title), std::nullopt}; }
+    void setAttributedTitle(AttributedTitle title) { title_ = std::move(title); }
+    const AttributedTitle& attributedTitle() const { return title_; }
+    const std::string& title() const { return title_.text; }
+
+    // A template image is drawn in the menu bar's own text colour, whatever its pixels' colour.
+    void setImage(std::optional<QImage> image) { image_ = std::move(image); }
+    const std::optional<QImage>& image() const { return image_; }
+    void setImageIsTemplate(bool isTemplate) { imageIsTemplate_ = isTemplate; }
+    bool imageIsTemplate() const { return imageIsTemplate_; }
+
+    // Layer properties: they only draw once the button wants a layer.
+    void setWantsLayer(bool wants) { wantsLayer_ = wants; }
+    bool wantsLayer() const { return wantsLayer_; }
+    void setLayerBackgroundColor(std::optional<QColor> color) { background_ = std::move(color); }
+    const std::optional<QColor>& layerBackgroundColor() const { return background_; }
+    void setLayerCornerRadius(double radius) { cornerRadius_ = radius; }
+    double layerCornerRadius() const { return cornerRadius_; }
+
+    void setContentTintColor(std::optional<QColor> color) { tint_ = std::move(color); }
+    const std::optional<QColor>& contentTintColor() const { return tint_; }
+
+private:
+    AttributedTitle title_;
+    std::optional<QImage> image_;
+    bool imageIsTemplate_ = false;
+    bool wantsLayer_ = false;
+    std::optional<QColor> background_;
+    double cornerRadius_ = 0;
+    std::optional<QColor> tint_;
+};
+
+class StatusItem {
+public:
+    static constexpr double variableLength = -1;
+    static constexpr double squareLength = -2;
+
+    explicit StatusItem(double length, bool hasButton = true)
+        : length_(length), button_(hasButton ? std::make_unique<StatusBarButton>() : nullptr) {}
+
+    double length() const { return length_; }
+    void setLength(double length) { length_ = length; }
+    // Null when the system made no button for the item.
+    StatusBarButton* button() const { return button_.get(); }
+
+    Menu* menu() const { return menu_.get(); }
+    void setMenu(std::unique_ptr<Menu> menu) { menu_ = std::move(menu); }
+
+private:
+    double length_;
+    std::unique_ptr<StatusBarButton> button_;
+    std::unique_ptr<Menu> menu_;
+};
+
+class StatusBar {
+public:
+    virtual ~StatusBar() = default;
+    // A new item at the left of the existing ones; the bar keeps it.
+    virtual StatusItem& statusItem(double length) = 0;
+    // The height of the menu bar: a square item is this wide.
+    virtual double thickness() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,258 @@
+#include "platform/qt/QtMenuPresenter.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "platform/Fonts.h"
+
+namespace platform::qt {
+
+namespace {
+
+constexpr double kTitleInset = 14;      // a plain title from the menu's left edge
+constexpr double kKeyGap = 28;          // at least between a title and its key equivalent
+constexpr double kHighlightInset = 5;   // the hover highlight from the menu's sides
+
+QString keyEquivalentText(const MenuItem& item) {
+    if (item.keyEquivalent().empty()) return {};
+    QString text;
+    if (item.keyEquivalentModifierMask() & nsevent::modifierControl) text += QChar(0x2303);
+    if (item.keyEquivalentModifierMask() & nsevent::modifierOption) text += QChar(0x2325);
+    if (item.keyEquivalentModifierMask() & nsevent::modifierShift) text += QChar(0x21E7);
+    if (item.keyEquivalentModifierMask() & nsevent::modifierCommand) text += QChar(0x2318);
+    return text + QString::fromStdString(item.keyEquivalent()).toUpper();
+}
+
+QFont titleFont(const MenuItem& item) { return item.titleFont().value_or(menuFont()); }
+
+double plainItemWidth(const MenuItem& item) {
+    double title = QFontMetricsF(titleFont(item)).horizontalAdvance(QString::fromStdString(item.title()));
+    double key = QFontMetricsF(menuFont()).horizontalAdvance(keyEquivalentText(item));
+    return kTitleInset + title + (key > 0 ? kKeyGap + key : 0) + kTitleInset;
+}
+
+// The popup's face: a rounded panel with a hairline edge.
+class MenuWindow : public QWidget {
+public:
+    MenuWindow(bool dark, std::function<void()> closedByUser)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+                               Qt::WindowStaysOnTopHint),
+          dark_(dark), closedByUser_(std::move(closedByUser)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAutoFillBackground(false);
+    }
+    void closeQuietly() {
+        closedByUser_ = nullptr;
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(dark_ ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 38), 1));
+        p.setBrush(dark_ ? QColor(40, 40, 43, 248) : QColor(242, 242, 244, 250));
+        p.drawRoundedRect(r, QtMenuPresenter::cornerRadius, QtMenuPresenter::cornerRadius);
+    }
+    void hideEvent(QHideEvent* e) override {
+        QWidget::hideEvent(e);
+        if (auto closed = std::exchange(closedByUser_, nullptr)) closed();
+    }
+
+private:
+    bool dark_;
+    std::function<void()> closedByUser_;
+};
+
+class SeparatorView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        double y = std::floor(height() / 2.0) + 0.5;
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.drawLine(QPointF(10, y), QPointF(width() - 10, y));
+    }
+};
+
+class PlainItemView : public QWidget {
+public:
+    PlainItemView(Menu& menu, std::size_t index, QWidget* parent)
+        : QWidget(parent), menu_(menu), index_(index) {
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto* item = menu_.itemAt(index_);
+        if (!item) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor text = palette().color(QPalette::WindowText);
+        QColor secondary = palette().color(QPalette::PlaceholderText);
+        if (highlighted_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(palette().color(QPalette::Highlight));
+            p.drawRoundedRect(QRectF(rect()).adjusted(kHighlightInset, 0, -kHighlightInset, 0), 4, 4);
+            text = secondary = palette().color(QPalette::HighlightedText);
+        }
+        QRectF area = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
+        p.setFont(titleFont(*item));
+        p.setPen(text);
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   QString::fromStdString(item->title()));
+        p.setFont(menuFont());
+        p.setPen(secondary);
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, keyEquivalentText(*item));
+    }
+    void enterEvent(QEnterEvent*) override { setHighlighted(true); }
+    void leaveEvent(QEvent*) override { setHighlighted(false); }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        if (rect().contains(e->position().toPoint())) menu_.performActionForItem(index_);
+    }
+
+private:
+    void setHighlighted(bool on) {
+        highlighted_ = on;
+        update();
+    }
+    Menu& menu_;
+    std::size_t index_;
+    bool highlighted_ = false;
+};
+
+}  // namespace
+
+QtMenuPresenter::QtMenuPresenter(const Appearance& appearance) : appearance_(appearance) {}
+
+QtMenuPresenter::~QtMenuPresenter() {
+    for (auto& [menu, shown] : shown_) {
+        for (auto& view : shown.views)
+            if (view) view->setParent(nullptr);
+        static_cast<MenuWindow*>(shown.window.get())->closeQuietly();
+    }
+}
+
+bool QtMenuPresenter::isDark(const Menu& menu) const {
+    return menu.appearanceIsDark().value_or(appearance_.isDark());
+}
+
+void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
+    retired_.clear();
+    if (shown_.count(&menu)) dismiss(menu);
+    bool dark = isDark(menu);
+    auto window = std::make_unique<MenuWindow>(dark, [this, &menu] {
+        // Closed by the window system (a click elsewhere): the menu stops tracking.
+        if (shown_.count(&menu)) menu.cancelTracking();
+    });
+    window->setPalette(appearancePalette(appearance_, dark));
+
+    double width = minimumWidth;
+    for (auto& item : menu.items()) {
+        if (item->view()) width = std::max(width, static_cast<double>(item->view()->width()));
+        else if (!item->isSeparator()) width = std::max(width, std::ceil(plainItemWidth(*item)));
+    }
+
+    Shown shown;
+    double y = verticalPadding;
+    for (std::size_t i = 0; i < menu.numberOfItems(); ++i) {
+        auto& item = *menu.itemAt(i);
+        QWidget* row = nullptr;
+        double height = plainItemHeight;
+        if (auto* view = item.view()) {
+            view->setParent(window.get());
+            shown.views.emplace_back(view);
+            row = view;
+            height = std::max(1, view->height());
+        } else if (item.isSeparator()) {
+            row = new SeparatorView(window.get());
+            height = separatorHeight;
+        } else {
+            row = new PlainItemView(menu, i, window.get());
+        }
+        row->setGeometry(0, static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
+        shown.rows.push_back(row);
+        y += height;
+    }
+    double height = y + verticalPadding;
+
+    double x = std::clamp(anchor.x, screen.x + 5, std::max(screen.x + 5, screen.maxX() - 5 - width));
+    shown.frame = Rect{x, anchor.minY() - height, width, height};
+    window->setGeometry(static_cast<int>(x - screen.x), static_cast<int>(screen.maxY() - anchor.minY()),
+                        static_cast<int>(width), static_cast<int>(height));
+    window->show();
+    for (auto& view : shown.views)
+        if (view) view->show();
+    shown.window = std::move(window);
+    shown_[&menu] = std::move(shown);
+}
+
+void QtMenuPresenter::dismiss(Menu& menu) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return;
+    auto shown = std::move(it->second);
+    shown_.erase(it);
+    // The item views belong to their items: they leave the window before it goes.
+    for (auto& view : shown.views)
+        if (view) view->setParent(nullptr);
+    static_cast<MenuWindow*>(shown.window.get())->closeQuietly();
+    retired_.push_back(std::move(shown.window));
+}
+
+std::optional<Rect> QtMenuPresenter::frame(const Menu& menu) const {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return std::nullopt;
+    return it->second.frame;
+}
+
+std::optional<Rect> QtMenuPresenter::frameOfItem(const Menu& menu, std::size_t index) const {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end() || index >= it->second.rows.size()) return std::nullopt;
+    auto& shown = it->second;
+    QRect g = shown.rows[index]->geometry();
+    return Rect{shown.frame.x + g.x(), shown.frame.maxY() - g.y() - g.height(),
+                static_cast<double>(g.width()), static_cast<double>(g.height())};
+}
+
+QWidget* QtMenuPresenter::window(const Menu& menu) const {
+    auto it = shown_.find(&menu);
+    return it == shown_.end() ? nullptr : it->second.window.get();
+}
+
+void QtMenuPresenter::simulateClick(Menu& menu, Point location) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return;
+    auto& shown = it->second;
+    if (!shown.frame.contains(location)) {
+        // A click outside an open menu closes it.
+        menu.cancelTracking();
+        return;
+    }
+    QWidget* window = shown.window.get();
+    QPointF inWindow(location.x - shown.frame.x, shown.frame.maxY() - location.y);
+    QPointer<QWidget> target = window->childAt(inWindow.toPoint());
+    if (!target) target = window;
+    QPointF local = inWindow - QPointF(target->mapTo(window, QPoint(0, 0)));
+    QPointF global = window->mapToGlobal(inWindow);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!target) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,51 @@
+#pragma once
+// Shows an open menu as a popup window hanging under its anchor: item views stacked in order,
+// plain items with their title and key equivalent, separators as hairlines; drawn in the
+// menu's appearance (or the system's).
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/Appearance.h"
+#include "platform/Menu.h"
+
+namespace platform::qt {
+
+class QtMenuPresenter : public MenuPresenter {
+public:
+    explicit QtMenuPresenter(const Appearance& appearance);
+    ~QtMenuPresenter() override;
+
+    void present(Menu& menu, Rect anchor, Rect screen) override;
+    void dismiss(Menu& menu) override;
+    std::optional<Rect> frame(const Menu& menu) const override;
+    std::optional<Rect> frameOfItem(const Menu& menu, std::size_t index) const override;
+    QWidget* window(const Menu& menu) const override;
+    bool isDark(const Menu& menu) const override;
+    void simulateClick(Menu& menu, Point location) override;
+
+    // Layout of the popup, in points.
+    static constexpr double verticalPadding = 5;
+    static constexpr double plainItemHeight = 22;
+    static constexpr double separatorHeight = 11;
+    static constexpr double minimumWidth = 220;
+    static constexpr double cornerRadius = 7;
+
+private:
+    struct Shown {
+        std::unique_ptr<QWidget> window;
+        Rect frame;
+        std::vector<QWidget*> rows;          // one widget per item, in item order
+        std::vector<QPointer<QWidget>> views;  // the items' own views, handed back on dismissal
+    };
+
+    const Appearance& appearance_;
+    std::map<const Menu*, Shown> shown_;
+    // Windows of dismissed menus; an item's click may still be on the stack when its menu closes.
+    std::vector<std::unique_ptr<QWidget>> retired_;
+};
+
+}  // namespace platform::qt

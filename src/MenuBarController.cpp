@@ -1,0 +1,224 @@
+#include "MenuBarController.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <memory>
+
+#include "AppContext.h"
+#include "PreferencesStore.h"
+#include "SpaceHeatTracker.h"
+#include "SpaceRowView.h"
+#include "platform/Appearance.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+
+namespace zonelet {
+
+namespace {
+
+constexpr std::string_view kPreferencesTitle = "Preferences\u2026";
+constexpr std::string_view kQuitTitle = "Quit Zonelet";
+constexpr std::string_view kNoSpaceTitle = "Desktops";
+constexpr double kGlowThreshold = 0.05;
+
+bool systemIsDark() { return services().appearance && services().appearance->isDark(); }
+
+const SpaceInfo* findActive() {
+    auto& manager = SpaceManager::shared();
+    auto& spaces = manager.spaces();
+    auto it = std::find_if(spaces.begin(), spaces.end(),
+                           [&](auto& s) { return s.spaceID == manager.activeSpaceID(); });
+    return it == spaces.end() ? nullptr : &*it;
+}
+
+QColor srgb(QColor color) {
+    QColor converted = color.toRgb();
+    return converted.isValid() ? converted : color;
+}
+
+// The preferences window's own controller shows it; until it exists there is nothing to show.
+void showPreferencesWindow() {}
+
+}  // namespace
+
+MenuBarController::MenuBarController()
+    : statusItem_(services().statusBar->statusItem(platform::StatusItem::variableLength)) {
+    auto menu = std::make_unique<platform::Menu>();
+    menu->setDelegate(this);
+    statusItem_.setMenu(std::move(menu));
+    refreshTitle();
+    auto& center = *services().notificationCenter;
+    for (auto name : {SpaceManager::activeChanged, SpaceManager::didChange, PreferencesStore::didChange})
+        observations_.push_back(center.addObserver(std::string(name), [this] { refreshTitle(); }));
+    if (auto* distributed = services().distributedCenter)
+        observations_.push_back(distributed->addObserver(
+            std::string(platform::notifications::interfaceThemeChanged), [this] { refreshTitle(); }));
+}
+
+MenuBarController::~MenuBarController() {
+    observations_.clear();
+    if (auto* menu = statusItem_.menu()) {
+        menu->cancelTracking();
+        menu->removeAllItems();
+        menu->setDelegate(nullptr);
+    }
+}
+
+void MenuBarController::refreshTitle() {
+    auto& store = PreferencesStore::shared();
+    auto& manager = SpaceManager::shared();
+    if (auto* menu = statusItem_.menu()) menu->setAppearance(store.theme().isDark);
+
+    const SpaceInfo* active = findActive();
+    std::string title = active ? manager.displayName(*active) : std::string(kNoSpaceTitle);
+
+    if (auto* button = statusItem_.button()) {
+        button->setWantsLayer(true);
+        button->setContentTintColor(std::nullopt);
+        if (!store.showSpaceNameInMenuBar()) {
+            button->setAttributedTitle({});
+            button->setImage(makeIconImage());
+            button->setImageIsTemplate(true);
+            button->setLayerBackgroundColor(std::nullopt);
+            statusItem_.setLength(platform::StatusItem::squareLength);
+            return;
+        }
+        button->setImage(std::nullopt);
+        button->setImageIsTemplate(false);
+        if (!active) {
+            button->setLayerBackgroundColor(std::nullopt);
+            button->setTitle(title);
+        } else {
+            auto config = store.colorConfig(active->uuid);
+            platform::AttributedTitle text{" " + title + " ", std::nullopt};
+            if (store.colorMode() == ColorMode::colorForeground) {
+                button->setLayerBackgroundColor(std::nullopt);
+                text.foreground = adjustedForeground(config.foreground.color());
+            } else {
+                QColor background = config.background.color();
+                button->setLayerBackgroundColor(background);
+                button->setLayerCornerRadius(backgroundCornerRadius);
+                text.foreground = contrastingColor(background);
+            }
+            button->setAttributedTitle(std::move(text));
+        }
+    }
+    auto* mode = store.object("MenuBarWidthMode").asString();
+    statusItem_.setLength(mode && *mode == "maxTitleLength" ? maxTitleLength
+                                                            : platform::StatusItem::variableLength);
+}
+
+QImage MenuBarController::makeIconImage() {
+    const qreal scale = 2;
+    const double size = 16, square = 7.25, radius = 2;
+    QImage image(QSize(qRound(size * scale), qRound(size * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    // Origins counted from the bottom left, as the grid is described; the picture counts down.
+    for (auto [x, y] : {std::pair{0.0, 8.75}, {8.75, 8.75}, {0.0, 0.0}, {8.75, 0.0}})
+        p.drawRoundedRect(QRectF(x, size - y - square, square, square), radius, radius);
+    return image;
+}
+
+// Colour rules ---------------------------------------------------------------------------------
+
+double MenuBarController::luminance(const QColor& color) {
+    QColor c = srgb(color);
+    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+}
+
+QColor MenuBarController::adjustedForeground(const QColor& color) {
+    return adjustedForeground(color, systemIsDark());
+}
+
+QColor MenuBarController::adjustedForeground(const QColor& color, bool forDark) {
+    QColor c = srgb(color);
+    double l = luminance(c);
+    auto make = [&](auto component) {
+        return QColor::fromRgbF(static_cast<float>(component(c.redF())),
+                                static_cast<float>(component(c.greenF())),
+                                static_cast<float>(component(c.blueF())), c.alphaF());
+    };
+    if (forDark && l < 0.25) return make([](double v) { return std::min(1.0, v * 1.5 + 0.2); });
+    if (!forDark && l > 0.75) return make([](double v) { return v * 0.5; });
+    return color;
+}
+
+QColor MenuBarController::contrastingColor(const QColor& background) {
+    QColor c = background.toRgb();
+    double l = c.isValid() ? luminance(c) : 0;
+    return l > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+QColor MenuBarController::dotColor(const SpaceInfo& space) {
+    auto& store = PreferencesStore::shared();
+    auto config = store.colorConfig(space.uuid);
+    return store.colorMode() == ColorMode::colorForeground ? config.foreground.color()
+                                                            : config.background.color();
+}
+
+std::optional<QColor> MenuBarController::heatGlow(const SpaceInfo& space) {
+    double h = SpaceHeatTracker::shared().heat(space.uuid, false);
+    if (!(h > kGlowThreshold)) return std::nullopt;
+    auto& store = PreferencesStore::shared();
+    bool dark = store.theme().isDark.value_or(systemIsDark());
+    QColor glow = adjustedForeground(store.heatPalette().rim.color(), dark);
+    glow.setAlphaF(static_cast<float>(h));
+    return glow;
+}
+
+// The dropdown -------------------------------------------------------------------------------
+
+void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
+    auto& manager = SpaceManager::shared();
+    manager.reload();
+    auto theme = PreferencesStore::shared().theme();
+    menu.setAppearance(theme.isDark);
+    menu.removeAllItems();
+
+    for (auto& space : manager.spaces()) {
+        if (!space.isOrdinary()) continue;
+        bool active = space.spaceID == manager.activeSpaceID();
+        auto row = std::make_unique<SpaceRowView>(space, manager.displayName(space), dotColor(space),
+                                                  active, heatGlow(space));
+        row->onSwitch = [space] { SpaceManager::shared().switchTo(space); };
+        row->onCommitRename = [space](const std::string& text) {
+            SpaceManager::shared().setName(text, space);
+        };
+        auto item = std::make_unique<platform::MenuItem>();
+        item->setRepresentedObject(space);
+        item->setKeyEquivalentModifierMask(0);
+        item->setView(std::move(row));
+        menu.addItem(std::move(item));
+    }
+
+    menu.addItem(platform::MenuItem::separatorItem());
+    auto preferences = std::make_unique<platform::MenuItem>(std::string(kPreferencesTitle),
+                                                            [this] { showPreferences(); }, ",");
+    preferences->setActionName("showPreferences");
+    applyThemeFont(theme, *preferences);
+    menu.addItem(std::move(preferences));
+    menu.addItem(platform::MenuItem::separatorItem());
+    auto quit = std::make_unique<platform::MenuItem>(
+        std::string(kQuitTitle), [] { services().application->terminate(0); }, "q");
+    quit->setActionName("terminate:");
+    applyThemeFont(theme, *quit);
+    menu.addItem(std::move(quit));
+}
+
+void MenuBarController::showPreferences() {
+    showPreferencesWindow();
+    services().application->activateIgnoringOtherApps();
+}
+
+void MenuBarController::applyThemeFont(const AppTheme& theme, platform::MenuItem& item) {
+    if (theme.name == "Stock") return;
+    item.setTitleFont(theme.usesMonoFont ? platform::monospacedSystemFont(platform::systemFontSize)
+                                         : platform::systemFont(platform::systemFontSize));
+}
+
+}  // namespace zonelet

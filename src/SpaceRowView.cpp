@@ -1,0 +1,377 @@
+#include "SpaceRowView.h"
+
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "AppContext.h"
+#include "PreferencesStore.h"
+#include "platform/Fonts.h"
+#include "platform/Menu.h"
+#include "platform/TextInput.h"
+
+namespace zonelet {
+
+namespace {
+
+constexpr int kDotSize = 14;
+constexpr int kDotLeading = 14;
+constexpr int kLabelGap = 10;       // dot trailing to label leading
+constexpr int kTrailing = 10;       // edit field and pencil from the row's trailing edge
+constexpr int kButtonSize = 22;
+constexpr int kLabelToButton = 8;
+constexpr int kEditHeight = 20;
+constexpr double kSymbolSize = 16;
+
+class DotView : public QWidget {
+public:
+    explicit DotView(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setImage(QImage image) {
+        image_ = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, width(), height()), image_);
+    }
+
+private:
+    QImage image_;
+};
+
+// A filled circle in the tint colour with a pencil cut out of it.
+class PencilButton : public QAbstractButton {
+public:
+    explicit PencilButton(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+    }
+
+    static QImage symbol(const QColor& tint, qreal scale) {
+        QImage image(QSize(qRound(kSymbolSize * scale), qRound(kSymbolSize * scale)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QRectF(0, 0, kSymbolSize, kSymbolSize));
+        // The pencil along its own axis, tip first, then turned to point down to the left.
+        p.translate(kSymbolSize / 2, kSymbolSize / 2);
+        p.rotate(-45);
+        QPainterPath pencil;
+        const double half = 1.35;
+        pencil.moveTo(-4.9, 0);
+        pencil.lineTo(-2.9, -half);
+        pencil.lineTo(2.6, -half);
+        pencil.lineTo(2.6, half);
+        pencil.lineTo(-2.9, half);
+        pencil.closeSubpath();
+        pencil.addRoundedRect(QRectF(3.3, -half, 1.7, 2 * half), 0.6, 0.6);
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        p.setBrush(Qt::black);
+        p.drawPath(pencil);
+        return image;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor tint = palette().color(QPalette::PlaceholderText);
+        QImage image = symbol(tint, std::max<qreal>(2, devicePixelRatioF()));
+        QPointF origin((width() - kSymbolSize) / 2, (height() - kSymbolSize) / 2);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(origin, QSizeF(kSymbolSize, kSymbolSize)), image);
+    }
+};
+
+QFont rowFont(bool active) {
+    auto weight = active ? platform::FontWeight::semibold : platform::FontWeight::regular;
+    return PreferencesStore::shared().theme().usesMonoFont
+               ? platform::monospacedSystemFont(platform::systemFontSize, weight)
+               : platform::systemFont(platform::systemFontSize, weight);
+}
+
+bool isBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+}  // namespace
+
+SpaceRowView::SpaceRowView(SpaceInfo space, std::string name, QColor dotColor, bool isActive,
+                           std::optional<QColor> heatGlow, QWidget* parent)
+    : QWidget(parent),
+      space_(std::move(space)),
+      isActive_(isActive),
+      dotColor_(dotColor),
+      heatGlow_(std::move(heatGlow)),
+      displayName_(std::move(name)),
+      dotView_(new DotView(this)),
+      label_(new QLabel(QString(), this)),
+      editField_(new QLineEdit(this)),
+      renameButton_(new PencilButton(this)),
+      self_(std::make_shared<SpaceRowView*>(this)) {
+    resize(rowWidth, rowHeight);
+    setup();
+}
+
+SpaceRowView::~SpaceRowView() {
+    *self_ = nullptr;
+    removeMonitor();
+    hoverTimer_.cancel();
+}
+
+void SpaceRowView::setup() {
+    static_cast<DotView*>(dotView_)->setImage(makeDot());
+
+    QFont font = rowFont(isActive_);
+    label_->setText(QString::fromStdString(displayName_));
+    label_->setFont(font);
+    label_->setForegroundRole(QPalette::WindowText);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_->setTextFormat(Qt::PlainText);
+
+    editField_->setText(QString::fromStdString(displayName_));
+    editField_->setFont(font);
+    editField_->setFrame(true);
+    editField_->setReadOnly(false);
+    editField_->installEventFilter(this);
+    editField_->hide();
+
+    renameButton_->setToolTip("Rename");
+    renameButton_->setAccessibleName("Rename");
+    renameButton_->hide();
+    QObject::connect(renameButton_, &QAbstractButton::clicked, this, [this] { renameClicked(); });
+
+    setFixedHeight(rowHeight);
+    layoutSubviews();
+}
+
+void SpaceRowView::layoutSubviews() {
+    int w = width();
+    int centre = height() / 2;
+    dotView_->setGeometry(kDotLeading, centre - kDotSize / 2, kDotSize, kDotSize);
+    int labelX = kDotLeading + kDotSize + kLabelGap;
+    int buttonX = w - kTrailing - kButtonSize;
+    renameButton_->setGeometry(buttonX, centre - kButtonSize / 2, kButtonSize, kButtonSize);
+    QSize hint = label_->sizeHint();
+    int labelWidth = std::max(0, std::min(hint.width(), buttonX - kLabelToButton - labelX));
+    label_->setGeometry(labelX, centre - hint.height() / 2, labelWidth, hint.height());
+    editField_->setGeometry(labelX, centre - kEditHeight / 2, std::max(0, w - kTrailing - labelX), kEditHeight);
+}
+
+QImage SpaceRowView::makeDot() const {
+    const qreal scale = 2;
+    QImage image(QSize(qRound(kDotSize * scale), qRound(kDotSize * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isActive_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(dotColor_);
+        p.drawEllipse(QRectF(0, 0, kDotSize, kDotSize));
+        return image;
+    }
+    QRectF ring(1, 1, 12, 12);
+    if (heatGlow_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(*heatGlow_);
+        p.drawEllipse(ring);
+    }
+    p.setPen(QPen(dotColor_, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring);
+    return image;
+}
+
+// Hover ----------------------------------------------------------------------------------------
+
+void SpaceRowView::applyHover(bool hovering) {
+    if (isEditing_) return;
+    renameButton_->setVisible(hovering);
+    std::optional<QColor> background;
+    if (hovering) {
+        QColor accent = PreferencesStore::shared().theme().accent;
+        accent.setAlphaF(static_cast<float>(hoverAlpha));
+        background = accent;
+    }
+    if (background != highlight_) {
+        highlight_ = background;
+        update();
+    }
+}
+
+void SpaceRowView::paintEvent(QPaintEvent*) {
+    if (!highlight_) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(*highlight_);
+    p.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+}
+
+void SpaceRowView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void SpaceRowView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    viewDidMoveToWindow(true);
+}
+
+void SpaceRowView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    viewDidMoveToWindow(false);
+}
+
+void SpaceRowView::enterEvent(QEnterEvent*) { applyHover(true); }
+void SpaceRowView::leaveEvent(QEvent*) { applyHover(false); }
+
+void SpaceRowView::viewDidMoveToWindow(bool inWindow) {
+    if (inWindow) {
+        startHoverTracking();
+        return;
+    }
+    hoverTimer_.cancel();
+    if (!isEditing_) {
+        renameButton_->hide();
+        if (highlight_) {
+            highlight_.reset();
+            update();
+        }
+    }
+}
+
+void SpaceRowView::startHoverTracking() {
+    hoverTimer_.cancel();
+    if (!AppContext::exists()) return;
+    std::weak_ptr<SpaceRowView*> weak = self_;
+    hoverTimer_ = services().mainQueue->scheduleRepeating(hoverInterval, hoverInterval, [weak] {
+        if (auto self = weak.lock(); self && *self) (*self)->checkHover();
+    });
+    checkHover();
+}
+
+void SpaceRowView::checkHover() {
+    if (isEditing_ || !isVisible()) return;
+    auto* item = platform::MenuItem::enclosingMenuItem(this);
+    if (!item || !item->menu()) return;
+    auto local = item->menu()->convertFromScreen(services().events->mouseLocation(), *this);
+    applyHover(local && QRectF(rect()).contains(*local));
+}
+
+// Clicks ---------------------------------------------------------------------------------------
+
+void SpaceRowView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void SpaceRowView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (isEditing_) return;
+    QPoint point = event->position().toPoint();
+    if (renameButton_->isVisible() && renameButton_->geometry().contains(point)) return;
+    auto action = onSwitch;
+    if (auto* item = platform::MenuItem::enclosingMenuItem(this); item && item->menu())
+        item->menu()->cancelTracking();
+    // The switch starts once the menu has gone.
+    if (action && AppContext::exists()) services().mainQueue->async(std::move(action));
+}
+
+// Renaming -------------------------------------------------------------------------------------
+
+void SpaceRowView::renameClicked() {
+    if (isEditing_) return;
+    isEditing_ = true;
+    label_->hide();
+    renameButton_->hide();
+    editField_->setText(QString::fromStdString(displayName_));
+    editField_->show();
+    editField_->setFocus(Qt::OtherFocusReason);
+    editField_->selectAll();
+    installMonitor();
+}
+
+void SpaceRowView::installMonitor() {
+    removeMonitor();
+    if (!AppContext::exists()) return;
+    std::weak_ptr<SpaceRowView*> weak = self_;
+    eventMonitor_ = services().events->addLocalMonitor(
+        platform::nsevent::maskKeyDown,
+        [weak](const platform::InputEvent& e) -> std::optional<platform::InputEvent> {
+            auto self = weak.lock();
+            if (!self || !*self) return e;
+            return (*self)->handleKeyDown(e);
+        });
+}
+
+void SpaceRowView::removeMonitor() { eventMonitor_.reset(); }
+
+std::optional<platform::InputEvent> SpaceRowView::handleKeyDown(const platform::InputEvent& e) {
+    if (!isEditing_) return e;
+    switch (e.keyCode) {
+        case platform::keycode::returnKey:
+        case platform::keycode::keypadEnter: commit(); return std::nullopt;
+        case platform::keycode::escape: cancelRenaming(); return std::nullopt;
+        default: break;
+    }
+    // The field has an editor only while it is on screen, that is while the menu is open.
+    if (!editField_->isVisible()) return e;
+    platform::interpretKeyEvents(*editField_, e);
+    return std::nullopt;
+}
+
+// Keys that reach the field directly: newline confirms, cancel ends the rename.
+bool SpaceRowView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editField_ && event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commit();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            if (isEditing_) cancelRenaming();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SpaceRowView::commit() {
+    if (!isEditing_) return;
+    std::string text = editField_->text().toStdString();
+    if (!isBlank(text)) {
+        // A second rename in the same opening starts from what the row now shows.
+        displayName_ = text;
+        label_->setText(QString::fromStdString(text));
+    } else {
+        label_->setText(QString::fromStdString(displayName_));
+    }
+    removeMonitor();
+    isEditing_ = false;
+    editField_->hide();
+    label_->show();
+    renameButton_->hide();
+    layoutSubviews();
+    if (auto report = onCommitRename) report(text);
+}
+
+void SpaceRowView::cancelRenaming() {
+    removeMonitor();
+    isEditing_ = false;
+    editField_->hide();
+    label_->show();
+    renameButton_->hide();
+}
+
+}  // namespace zonelet

@@ -1,0 +1,98 @@
+#pragma once
+// One desktop's row in the dropdown: a coloured dot and the name; under the pointer an accent
+// background and a pencil button; a click switches (after the menu has closed), the pencil
+// renames in place with Return or keypad Enter to confirm and Escape to cancel.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "SpaceManager.h"
+#include "platform/Events.h"
+#include "platform/MainQueue.h"
+
+namespace zonelet {
+
+class SpaceRowView : public QWidget {
+public:
+    static constexpr int rowWidth = 220;
+    static constexpr int rowHeight = 24;
+    static constexpr double hoverInterval = 0.05;
+    static constexpr double hoverAlpha = 0.16;
+    static constexpr double cornerRadius = 4;
+
+    SpaceRowView(SpaceInfo space, std::string name, QColor dotColor, bool isActive,
+                 std::optional<QColor> heatGlow, QWidget* parent = nullptr);
+    ~SpaceRowView() override;
+
+    // Set by the creator: what a click and a confirmed rename do.
+    std::function<void()> onSwitch;
+    std::function<void(const std::string&)> onCommitRename;
+
+    const SpaceInfo& space() const { return space_; }
+    bool isActive() const { return isActive_; }
+    const QColor& dotColor() const { return dotColor_; }
+    const std::optional<QColor>& heatGlow() const { return heatGlow_; }
+    const std::string& displayName() const { return displayName_; }
+    bool isEditing() const { return isEditing_; }
+    // Whether the hover background is shown.
+    bool isHighlighted() const { return highlight_.has_value(); }
+
+    QWidget* dotView() const { return dotView_; }
+    QLabel* label() const { return label_; }
+    QLineEdit* editField() const { return editField_; }
+    QAbstractButton* renameButton() const { return renameButton_; }
+
+    // The dot: solid for the active desktop, else a ring, filled with the glow when there is one.
+    QImage makeDot() const;
+    void applyHover(bool hovering);
+    // The pencil's action.
+    void renameClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setup();
+    void layoutSubviews();
+    // The menu showed (true) or dropped (false) the row.
+    void viewDidMoveToWindow(bool inWindow);
+    void startHoverTracking();
+    void checkHover();
+    void installMonitor();
+    void removeMonitor();
+    std::optional<platform::InputEvent> handleKeyDown(const platform::InputEvent& event);
+    void commit();
+    void cancelRenaming();
+
+    SpaceInfo space_;
+    bool isActive_;
+    QColor dotColor_;
+    std::optional<QColor> heatGlow_;
+    std::string displayName_;
+    QWidget* dotView_;
+    QLabel* label_;
+    QLineEdit* editField_;
+    QAbstractButton* renameButton_;
+    platform::EventMonitor eventMonitor_;
+    bool isEditing_ = false;
+    platform::Timer hoverTimer_;
+    std::optional<QColor> highlight_;
+    // Handlers hold the row through this, weakly, so a released row is never touched.
+    std::shared_ptr<SpaceRowView*> self_;
+};
+
+}  // namespace zonelet
