@@ -26,12 +26,9 @@ public:
     Value(std::int64_t i) : v_(i) {}
     // An integer has one representation per number: unsigned only above the signed range, so
     // the same number compares equal however it was made.
-    Value(std::uint64_t u) {
-        if (u <= static_cast<std::uint64_t>(INT64_MAX))
-            v_ = static_cast<std::int64_t>(u);
-        else
-            v_ = u;
-    }
+    // Built in the initializer: GCC 12 under the sanitizers misreads a later assignment as a
+    // read of an uninitialized alternative.
+    Value(std::uint64_t u) : v_(fromUnsigned(u)) {}
     Value(double d) : v_(d) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(std::string s) : v_(std::move(s)) {}
@@ -84,9 +81,14 @@ public:
     std::string debugDescription() const;
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Data, Array,
-                 Dictionary>
-        v_;
+    using Storage = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string,
+                                 Data, Array, Dictionary>;
+    static Storage fromUnsigned(std::uint64_t u) {
+        if (u <= static_cast<std::uint64_t>(INT64_MAX))
+            return Storage(std::in_place_type<std::int64_t>, static_cast<std::int64_t>(u));
+        return Storage(std::in_place_type<std::uint64_t>, u);
+    }
+    Storage v_;
 };
 
 std::string base64Encode(const Value::Data& data);
