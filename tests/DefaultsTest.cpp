@@ -1,0 +1,298 @@
+#include "platform/Defaults.h"
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/MainQueue.h"
+#include "platform/SystemLog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileDefaults;
+using platform::Value;
+
+constexpr const char* kDomain = "app.zonelet";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+class FileDefaultsTest : public ::testing::Test {
+protected:
+    fs::path dir() const { return fs::path(temp.path().toStdString()); }
+    fs::path file(const char* domain = kDomain) const { return dir() / (std::string(domain) + ".json"); }
+    std::unique_ptr<FileDefaults> open() { return std::make_unique<FileDefaults>(dir(), kDomain, log.get()); }
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> out;
+        for (auto& e : log->entries()) out.push_back(e.message);
+        return out;
+    }
+    void freshLog() { log = std::make_unique<platform::SystemLog>(clock, "test", false); }
+    std::vector<fs::path> filesBeside() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir())) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    QTemporaryDir temp;
+    platform::VirtualClock clock;
+    std::unique_ptr<platform::SystemLog> log = std::make_unique<platform::SystemLog>(clock, "test", false);
+};
+
+struct Kind {
+    const char* key;
+    Value value;
+};
+
+std::vector<Kind> everyKind() {
+    return {
+        {"true", Value(true)},
+        {"false", Value(false)},
+        {"zero", Value(0)},
+        {"negative", Value(std::int64_t{-42})},
+        {"int64 max", Value(std::numeric_limits<std::int64_t>::max())},
+        {"int64 min", Value(std::numeric_limits<std::int64_t>::min())},
+        {"uint64 max", Value(std::numeric_limits<std::uint64_t>::max())},
+        {"real with no fraction", Value(1.0)},
+        {"real", Value(0.1)},
+        {"tiny real", Value(1.401298464324817e-45)},
+        {"negative zero", Value(-0.0)},
+        {"infinity", Value(std::numeric_limits<double>::infinity())},
+        {"minus infinity", Value(-std::numeric_limits<double>::infinity())},
+        {"text", Value("Schreibtisch \xe2\x80\x94 \"1\"\n")},
+        {"empty text", Value("")},
+        {"text that looks like a number", Value("12")},
+        {"data", Value(Value::Data{0, 1, 127, 128, 255})},
+        {"empty data", Value(Value::Data{})},
+        {"array of every kind",
+         Value(Value::Array{Value(1), Value(1.0), Value("1"), Value(true), Value(Value::Data{1})})},
+        {"empty array", Value(Value::Array{})},
+        {"nested dictionary",
+         Value(Value::Dictionary{{"a", Value(Value::Dictionary{{"b", Value(Value::Array{Value(2.5)})}})}})},
+        {"empty dictionary", Value(Value::Dictionary{})},
+        {"dictionary shaped like a data tag", Value(Value::Dictionary{{"$data", Value("AAEC")}})},
+        {"dictionary shaped like a real tag", Value(Value::Dictionary{{"$real", Value("nan")}})},
+        {"dictionary shaped like a wrapper", Value(Value::Dictionary{{"$dict", Value(Value::Dictionary{})}})},
+        {"dictionary shaped like scenario data", Value(Value::Dictionary{{"data", Value("AAEC")}})},
+    };
+}
+
+TEST_F(FileDefaultsTest, EveryKindSurvivesARoundTripThroughTheFile) {
+    {
+        auto d = open();
+        for (auto& k : everyKind()) d->set(k.key, k.value);
+        d->set("nan", Value(std::numeric_limits<double>::quiet_NaN()));
+    }
+    auto d = open();
+    for (auto& k : everyKind()) {
+        SCOPED_TRACE(k.key);
+        auto back = d->object(k.key);
+        EXPECT_EQ(back, k.value) << back.debugDescription();
+    }
+    EXPECT_TRUE(d->object("real with no fraction").isReal());
+    EXPECT_TRUE(d->object("zero").isInteger());
+    EXPECT_TRUE(std::signbit(*d->object("negative zero").asDouble()));
+    auto nan = d->object("nan");
+    ASSERT_TRUE(nan.isReal());
+    EXPECT_TRUE(std::isnan(*nan.asDouble()));
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(FileDefaultsTest, RemovingAKeyAndOtherDomainsPersist) {
+    {
+        auto d = open();
+        d->set("keep", Value(1));
+        d->set("drop", Value(2));
+        d->set("drop", Value());
+        d->setAppValue("A", Value("a"), "com.roomstacks.app");
+        d->setAppValue("B", Value("b"), "com.roomstacks.app");
+    }
+    auto d = open();
+    EXPECT_EQ(d->keyList(kDomain), Value(Value::Array{Value("keep")}));
+    EXPECT_EQ(d->keyList("com.roomstacks.app"), Value(Value::Array{Value("A"), Value("B")}));
+    EXPECT_EQ(d->appValue("B", "com.roomstacks.app"), Value("b"));
+    EXPECT_TRUE(d->keyList("no.such.domain").isAbsent());
+    EXPECT_TRUE(fs::exists(file("com.roomstacks.app")));
+}
+
+struct BadFile {
+    const char* what;
+    std::string bytes;
+};
+
+TEST_F(FileDefaultsTest, AnUnreadableFileIsAnEmptyDomainLoggedOnceAndKeptAside) {
+    std::string good;
+    {
+        auto d = open();
+        d->set("SpaceNames", Value(Value::Dictionary{{"u", Value("Mail")}}));
+        d->set("SignTextSize", Value(120.0));
+        good = readFile(file());
+    }
+    const BadFile cases[] = {
+        {"not JSON", "this is not json"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"empty file", ""},
+        {"an array, not a dictionary", "[1, 2, 3]"},
+        {"a bare text", "\"settings\""},
+        {"a malformed data tag", R"({"k": {"$data": 5}})"},
+        {"data that is not base64", R"({"k": {"$data": "*not base64*"}})"},
+        {"an unknown real", R"({"k": {"$real": "big"}})"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        freshLog();
+        writeFile(file(), c.bytes);
+
+        auto d = open();
+        EXPECT_TRUE(d->keyList(kDomain).isAbsent());
+        EXPECT_TRUE(d->object("SpaceNames").isAbsent());
+        EXPECT_TRUE(d->object("SignTextSize").isAbsent());
+        ASSERT_EQ(logLines().size(), 1u);
+        EXPECT_NE(logLines()[0].find(file().string()), std::string::npos) << logLines()[0];
+
+        auto aside = file();
+        aside += ".unreadable";
+        EXPECT_EQ(filesBeside(), std::vector<fs::path>{aside.filename()});
+        EXPECT_EQ(readFile(aside), c.bytes) << "kept as it was";
+
+        d->set("ThemeName", Value("Paper"));
+        EXPECT_EQ(logLines().size(), 1u) << "logged once";
+        EXPECT_EQ(readFile(aside), c.bytes) << "never overwritten";
+        EXPECT_EQ(open()->object("ThemeName"), Value("Paper"));
+    }
+}
+
+TEST_F(FileDefaultsTest, ASecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside) {
+    writeFile(file(), "first");
+    open()->object("x");
+    writeFile(file(), "second");
+    open()->object("x");
+    auto first = file(), second = file();
+    first += ".unreadable";
+    second += ".unreadable-1";
+    EXPECT_EQ(readFile(first), "first");
+    EXPECT_EQ(readFile(second), "second");
+    EXPECT_EQ(logLines().size(), 2u);
+}
+
+// The old file stays whole when a write cannot finish: the new contents go to a temporary file
+// beside it, which only replaces it once complete.
+TEST_F(FileDefaultsTest, AFailedWriteLeavesTheOldFileWholeAndKeepsTheValueForThisRun) {
+    auto d = open();
+    d->set("SignTextSize", Value(120.0));
+    auto before = readFile(file());
+
+    // Files may grow to 64 bytes only: the write of a long value fails part-way (EFBIG).
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    d->set("SpaceNames", Value(std::string(100000, 'x')));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(filesBeside(), std::vector<fs::path>{file().filename()}) << "no partial file left";
+    EXPECT_EQ(d->object("SpaceNames"), Value(std::string(100000, 'x')));
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_NE(logLines()[0].find("could not write"), std::string::npos);
+    EXPECT_EQ(open()->object("SignTextSize"), Value(120.0));
+}
+
+TEST_F(FileDefaultsTest, AProcessKilledWhileWritingLeavesTheOldFileWhole) {
+    open()->set("SignTextSize", Value(120.0));
+    auto before = readFile(file());
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child dies of SIGXFSZ in the middle of writing its temporary file.
+        alarm(10);
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        platform::VirtualClock c;
+        platform::SystemLog l(c, "child", false);
+        FileDefaults d(dir(), kDomain, &l);
+        d.set("SpaceNames", Value(std::string(1 << 20, 'x')));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was meant to die mid-write";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+    EXPECT_EQ(readFile(file()), before);
+    auto d = open();
+    EXPECT_EQ(d->object("SignTextSize"), Value(120.0));
+    EXPECT_TRUE(d->object("SpaceNames").isAbsent());
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(FileDefaultsTest, WritesGoToTheDirectoryEvenWhenItDoesNotExistYet) {
+    auto nested = dir() / "a" / "b";
+    {
+        FileDefaults d(nested, kDomain, log.get());
+        d.set("k", Value(1));
+    }
+    FileDefaults d(nested, kDomain, log.get());
+    EXPECT_EQ(d.object("k"), Value(1));
+}
+
+TEST(MemoryDefaultsTest, KeepsDomainsApartAndAnswersNoKeyListForAnEmptyDomain) {
+    platform::MemoryDefaults d(kDomain);
+    d.set("k", Value(1));
+    d.setAppValue("k", Value(2), "other");
+    EXPECT_EQ(d.object("k"), Value(1));
+    EXPECT_EQ(d.appValue("k", "other"), Value(2));
+    d.setAppValue("k", Value(), "other");
+    EXPECT_TRUE(d.keyList("other").isAbsent());
+    EXPECT_TRUE(d.keyList("never").isAbsent());
+}
+
+TEST(ValueTest, KindsStayDistinct) {
+    EXPECT_FALSE(Value(true).asInt64());
+    EXPECT_FALSE(Value(1).asBool());
+    EXPECT_FALSE(Value(1.0).isInteger());
+    EXPECT_NE(Value(1), Value(1.0));
+    EXPECT_NE(Value(1), Value(true));
+    EXPECT_EQ(Value(std::uint64_t{5}), Value(5)) << "one integer, however it was made";
+    EXPECT_FALSE(Value(std::int64_t{-1}).asUInt64());
+    EXPECT_FALSE(Value(std::numeric_limits<std::uint64_t>::max()).asInt64());
+}
+
+TEST(ValueTest, PlainJsonAsScenariosWriteIt) {
+    EXPECT_EQ(Value::fromPlainJson(R"({"data": "AAH/"})"), Value(Value::Data{0, 1, 255}));
+    EXPECT_EQ(Value::fromPlainJson("3"), Value(3));
+    EXPECT_EQ(Value::fromPlainJson("3.0"), Value(3.0));
+    EXPECT_EQ(Value::fromPlainJson(R"(["a", true])"), Value(Value::Array{Value("a"), Value(true)}));
+    std::string error;
+    EXPECT_FALSE(Value::fromPlainJson("{broken", &error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "platform/MainQueue.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::MainQueue;
+using platform::VirtualClock;
+
+class MainQueueTest : public ::testing::Test {
+protected:
+    // Records the block's name with the time it ran at.
+    std::function<void()> note(std::string name) {
+        return [this, name] { ran.push_back(name + "@" + std::to_string(clock.now())); };
+    }
+    static std::string at(const std::string& name, double t) { return name + "@" + std::to_string(t); }
+
+    VirtualClock clock;
+    MainQueue queue{clock};
+    std::vector<std::string> ran;
+};
+
+TEST_F(MainQueueTest, ItemsRunInDueOrderAndTiesInSchedulingOrder) {
+    queue.asyncAfter(0.3, note("c"));
+    queue.asyncAfter(0.1, note("b1"));
+    queue.async(note("a"));
+    queue.asyncAfter(0.1, note("b2"));
+    queue.asyncAfter(-5, note("negative delay is now"));
+    queue.runFor(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{at("a", 0), at("negative delay is now", 0), at("b1", 0.1),
+                                             at("b2", 0.1), at("c", 0.3)}));
+    EXPECT_EQ(clock.now(), 1.0);
+}
+
+TEST_F(MainQueueTest, RunForStopsAtItsEndAndIncludesItemsDueExactlyThen) {
+    queue.asyncAfter(0.5, note("edge"));
+    queue.asyncAfter(0.75, note("later"));
+    queue.runFor(0.5);
+    EXPECT_EQ(ran, std::vector<std::string>{at("edge", 0.5)});
+    EXPECT_EQ(clock.now(), 0.5);
+    EXPECT_EQ(queue.nextDueTime(), 0.75);
+    queue.runFor(0.25);
+    EXPECT_EQ(ran.back(), at("later", 0.75));
+    EXPECT_FALSE(queue.hasPendingItems());
+}
+
+TEST_F(MainQueueTest, BlocksScheduledWhileRunningRunAtTheirOwnTime) {
+    queue.asyncAfter(0.2, [this] {
+        ran.push_back(at("outer", clock.now()));
+        queue.async(note("now from outer"));
+        queue.asyncAfter(0.3, note("0.3 after outer"));
+    });
+    queue.asyncAfter(0.2, note("sibling"));
+    queue.runFor(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{at("outer", 0.2), at("sibling", 0.2), at("now from outer", 0.2),
+                                             at("0.3 after outer", 0.5)}));
+}
+
+TEST_F(MainQueueTest, RunUntilIdleRunsWhatIsDueNowOnly) {
+    queue.async([this] { queue.async(note("chained")); });
+    queue.asyncAfter(0.01, note("future"));
+    queue.runUntilIdle();
+    EXPECT_EQ(ran, std::vector<std::string>{at("chained", 0)});
+    EXPECT_EQ(clock.now(), 0.0);
+}
+
+TEST_F(MainQueueTest, ACancelledWorkItemDoesNotRun) {
+    auto kept = std::make_shared<platform::WorkItem>(note("kept"));
+    auto dropped = std::make_shared<platform::WorkItem>(note("dropped"));
+    queue.asyncAfter(1, kept);
+    queue.asyncAfter(1, dropped);
+    queue.runFor(0.5);
+    dropped->cancel();
+    queue.runFor(1);
+    EXPECT_EQ(ran, std::vector<std::string>{at("kept", 1)});
+    kept->cancel();  // after it ran: nothing to undo
+    EXPECT_TRUE(kept->isCancelled());
+}
+
+TEST_F(MainQueueTest, RepeatingTimersFireOnTheirGridWithoutDrift) {
+    std::vector<double> times;
+    auto timer = queue.scheduleRepeating(0.5, 0.3, [&] { times.push_back(clock.now()); });
+    queue.runFor(1.5);
+    EXPECT_EQ(times, (std::vector<double>{0.5, 0.5 + 0.3, 0.5 + 2 * 0.3, 0.5 + 3 * 0.3}));
+    queue.runFor(3000);
+    ASSERT_EQ(times.size(), 10004u);  // n = 0 ... 10003: 0.5 + n * 0.3 up to 3001.5
+    EXPECT_EQ(times.back(), 0.5 + 10003 * 0.3);
+}
+
+TEST_F(MainQueueTest, TimersStopWhenCancelledDestroyedOrCancellingThemselves) {
+    int a = 0, b = 0, c = 0;
+    auto ta = queue.scheduleRepeating(0.1, 0.1, [&] { ++a; });
+    std::optional<platform::Timer> tb = queue.scheduleRepeating(0.1, 0.1, [&] { ++b; });
+    platform::Timer tc;
+    tc = queue.scheduleRepeating(0.1, 0.1, [&] {
+        if (++c == 3) tc.cancel();
+    });
+    queue.runFor(0.25);
+    ta.cancel();
+    tb.reset();
+    EXPECT_FALSE(ta.isActive());
+    queue.runFor(1);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 3);
+    EXPECT_FALSE(queue.hasPendingItems());
+}
+
+TEST_F(MainQueueTest, ATimerWithoutAPositiveIntervalFiresOnce) {
+    int fired = 0;
+    auto timer = queue.scheduleRepeating(0.2, 0, [&] { ++fired; });
+    queue.runFor(1);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(MainQueueTest, AsyncFromOtherThreadsIsSafeAndKeepsEachThreadsOrder) {
+    constexpr int kThreads = 4, kEach = 500;
+    std::vector<std::vector<int>> seen(kThreads);
+    int wakeUps = 0;
+    std::mutex wakeMutex;
+    queue.setWakeUp([&] {
+        std::lock_guard lock(wakeMutex);
+        ++wakeUps;
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) queue.async([&, t, i] { seen[static_cast<std::size_t>(t)].push_back(i); });
+        });
+    for (auto& th : threads) th.join();
+    queue.runUntilIdle();
+    for (auto& s : seen) {
+        ASSERT_EQ(s.size(), static_cast<std::size_t>(kEach));
+        EXPECT_TRUE(std::is_sorted(s.begin(), s.end()));
+    }
+    EXPECT_EQ(wakeUps, kThreads * kEach);
+}
+
+// A clock the test moves by hand, standing in for the real one.
+class ManualClock : public platform::Clock {
+public:
+    double now() const override { return t; }
+    double t = 10;
+};
+
+TEST(MainQueueRealClockTest, RunDueRunsOnlyWhatTheClockHasReached) {
+    ManualClock clock;
+    MainQueue queue(clock);
+    std::vector<int> ran;
+    queue.asyncAfter(0.5, [&] { ran.push_back(2); });
+    queue.async([&] { ran.push_back(1); });
+    queue.runDue();
+    EXPECT_EQ(ran, std::vector<int>{1});
+    EXPECT_EQ(queue.nextDueTime(), 10.5);
+    clock.t = 10.5;
+    queue.runDue();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_THROW(queue.runFor(1), std::logic_error) << "only a virtual clock can be advanced";
+}
+
+}  // namespace
