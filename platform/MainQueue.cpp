@@ -93,6 +93,15 @@ void MainQueue::runFor(double seconds) {
     virtualClock_->set(end);
 }
 
+void MainQueue::discardPending() {
+    std::map<Key, std::function<void()>> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(items_);
+    }
+    // `dropped` goes here, outside the lock: what the blocks hold may schedule or cancel.
+}
+
 bool MainQueue::hasPendingItems() const {
     std::lock_guard lock(mutex_);
     return !items_.empty();

@@ -102,6 +102,9 @@ public:
     void runUntilIdle() { runFor(0); }
 
     bool hasPendingItems() const;
+    // Drops every pending item unrun (an owner of the queue going away first lets what the
+    // items hold go while the services they may touch still exist).
+    void discardPending();
     // Due time of the earliest item, if any.
     std::optional<double> nextDueTime() const;
     // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.

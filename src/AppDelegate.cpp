@@ -48,8 +48,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     MissionControlWatcher::shared().start();
     SpaceHeatTracker::shared().start();
     menuBar = std::make_unique<MenuBarController>();
+    signs = std::make_unique<SpaceSignWindowController>();
 
     hot = std::make_unique<HotCornerWatcher>();
+    hot->onApproach = [weak = weak_from_this()] {
+        if (auto self = weak.lock(); self && self->signs) self->signs->showAll();
+    };
     hot->start();
 
     s.mainQueue->asyncAfter(1.5, [] { SpaceManager::shared().performAutoTour(); });

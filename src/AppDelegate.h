@@ -8,6 +8,7 @@
 #include "HotCornerWatcher.h"
 #include "MenuBarController.h"
 #include "SpaceManager.h"
+#include "SpaceSignWindowController.h"
 #include "platform/NotificationCenter.h"
 
 namespace zonelet {
@@ -23,6 +24,7 @@ public:
 
     std::unique_ptr<SpaceObserver> observer;
     std::unique_ptr<MenuBarController> menuBar;
+    std::unique_ptr<SpaceSignWindowController> signs;
     std::unique_ptr<HotCornerWatcher> hot;
 
 private:

@@ -36,7 +36,10 @@ World::World(WorldOptions options)
     distributedCenter.setRecording(record);
 }
 
-World::~World() = default;
+World::~World() {
+    // Pending blocks may hold program windows, which leave the desktop when they go.
+    queue.discardPending();
+}
 
 platform::Services World::services() const {
     auto s = extra;
