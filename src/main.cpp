@@ -9,8 +9,10 @@
 
 #include "AppContext.h"
 #include "AppDelegate.h"
+#include "platform/BackgroundQueue.h"
 #include "platform/qt/QtMainQueueDriver.h"
 #include "platform/qt/RuntimeDirectory.h"
+#include "platform/qt/QtPasteboard.h"
 #include "platform/sim/World.h"
 
 namespace {
@@ -52,7 +54,13 @@ int main(int argc, char** argv) {
     world.desktop.addDisplay("Built-in Display", 1440, 900);
     for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
 
+    // The real clipboard and real worker threads; they go before the world's main queue does.
+    platform::qt::QtPasteboard pasteboard;
+    platform::ThreadBackgroundQueue background;
+
     auto services = world.services();
+    services.pasteboard = &pasteboard;
+    services.background = &background;
     for (int i = 0; i < argc; ++i) services.arguments.emplace_back(argv[i]);
     zonelet::AppContext context(services);
 

@@ -23,7 +23,8 @@ World::World(WorldOptions options)
       windowHost(desktop, kProgramProcessName),
       missionControl(desktop),
       hardware(desktop, defaultCenter, missionControl),
-      statusBar(desktop, events, screens.menuBarHeight()) {
+      statusBar(desktop, events, screens.menuBarHeight()),
+      processes(log) {
     if (options.defaultsDirectory)
         defaults = std::make_unique<platform::FileDefaults>(*options.defaultsDirectory,
                                                             kProgramDomain, &log);
@@ -59,6 +60,10 @@ platform::Services World::services() const {
     s.windows = &self->windowHost;
     s.processInfo = &self->processInfo;
     s.statusBar = &self->statusBar;
+    s.pasteboard = &self->pasteboard;
+    s.processes = &self->processes;
+    s.bundle = &self->bundle;
+    s.background = &self->background;
     return s;
 }
 

@@ -7,14 +7,18 @@
 #include <memory>
 #include <optional>
 
+#include "platform/BundleInfo.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Hardware.h"
 #include "platform/sim/MissionControl.h"
+#include "platform/sim/SimBackgroundQueue.h"
+#include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimStatusBar.h"
 #include "platform/sim/SimSystem.h"
@@ -67,6 +71,10 @@ public:
     MissionControl missionControl;
     Hardware hardware;
     SimStatusBar statusBar;
+    platform::MemoryPasteboard pasteboard;
+    SimProcessLauncher processes;
+    platform::StaticBundleInfo bundle = platform::StaticBundleInfo::program();
+    SimBackgroundQueue background;
     // Ports that later parts of the simulated desktop provide (null until they exist).
     platform::Services extra;
 };

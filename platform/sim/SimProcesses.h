@@ -1,0 +1,57 @@
+#pragma once
+// The simulated desktop's programs. Only the installed tools exist; starting anything else
+// fails as a missing file does. The one tool installed from the start is the system's log
+// reader at "/usr/bin/log", which answers from the SystemLog.
+
+#include <functional>
+#include <mutex>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ChildProcess.h"
+#include "platform/SystemLog.h"
+
+namespace sim {
+
+// What one run of a tool wrote and how it ended. Both streams reach the reader through the
+// child's pipe, standard output first.
+struct ToolRun {
+    std::string standardOutput;
+    std::string standardError;
+    int exitStatus = 0;
+};
+using Tool = std::function<ToolRun(const std::vector<std::string>& arguments)>;
+
+class SimProcessLauncher : public platform::ProcessLauncher {
+public:
+    static constexpr const char* kLogToolPath = "/usr/bin/log";
+
+    explicit SimProcessLauncher(const platform::SystemLog& log);
+
+    Started start(const std::string& executable, const std::vector<std::string>& arguments) override;
+
+    // Puts a tool at `path`, replacing what was there; uninstall makes the path missing.
+    void install(const std::string& path, Tool tool);
+    void uninstall(const std::string& path);
+
+    // Every start, successful or not, in order.
+    struct Launch {
+        std::string executable;
+        std::vector<std::string> arguments;
+    };
+    std::vector<Launch> launches() const;
+
+    // The log reader: `show --predicate 'process == "NAME"' --last 10m --style compact` for the
+    // log's process, one line per entry of the last ten minutes; anything else is a usage error.
+    static ToolRun runLogTool(const platform::SystemLog& log, const std::vector<std::string>& arguments);
+    // One entry in the log reader's compact style: "HH:MM:SS.mmm Df PROCESS MESSAGE".
+    static std::string compactLine(const platform::SystemLog::Entry& entry);
+
+private:
+    mutable std::mutex mutex_;  // starts may come from background workers
+    std::map<std::string, Tool> tools_;
+    std::vector<Launch> launches_;
+};
+
+}  // namespace sim

@@ -1,0 +1,159 @@
+#include "DiagnosticLog.h"
+
+#include <QPointer>
+
+#include "AppContext.h"
+#include "platform/BackgroundQueue.h"
+#include "platform/ChildProcess.h"
+#include "platform/MainQueue.h"
+#include "platform/Pasteboard.h"
+
+namespace zonelet {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+void showStatus(const DiagnosticLog::StatusLine& statusLine, std::string_view text) {
+    if (!statusLine) return;
+    if (auto* label = statusLine()) label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void copyToPasteboard(platform::Pasteboard* pasteboard, std::string_view text) {
+    if (!pasteboard) return;
+    pasteboard->clearContents();
+    pasteboard->setString(text);
+}
+
+}  // namespace
+
+const std::vector<std::string>& DiagnosticLog::arguments() {
+    static const std::vector<std::string> args{"show", "--predicate", "process == \"Zonelet\"", "--last",
+                                               "10m",  "--style",     "compact"};
+    return args;
+}
+
+std::string DiagnosticLog::gatherDiagnosticLog(platform::ProcessLauncher& launcher) {
+    auto started = launcher.start(std::string(executable), arguments());
+    if (!started) return failureText(started.errorDescription);
+    // Read to the end first: a tool that fills the pipe would never exit otherwise.
+    auto bytes = started.process->readToEnd();
+    started.process->waitUntilExit();  // how it ended is in what it printed
+    // Lossy, not all-or-nothing: one bad byte must not turn a whole log into "no output".
+    auto text = decodeLossily(bytes);
+    if (text.empty()) return std::string(noOutputText);
+    return text;
+}
+
+std::string DiagnosticLog::gatherDiagnosticLog() {
+    auto* launcher = services().processes;
+    if (!launcher) return failureText("This system cannot start other programs.");
+    return gatherDiagnosticLog(*launcher);
+}
+
+std::string DiagnosticLog::failureText(std::string_view errorDescription) {
+    return "Failed to run log command: " + std::string(errorDescription) + "\n\nRun this in Terminal instead:\n" +
+           std::string(shellCommand);
+}
+
+std::string DiagnosticLog::copiedStatus(std::size_t lineCount) {
+    return "Copied " + std::to_string(lineCount) + " log line" + (lineCount == 1 ? "" : "s") + " to clipboard.";
+}
+
+std::size_t DiagnosticLog::countLines(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
+std::string DiagnosticLog::decodeLossily(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    while (i < n) {
+        unsigned char lead = at(i);
+        if (lead < 0x80) {
+            out.push_back(static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        // Continuation bytes needed and the range the first of them must lie in (which rules
+        // out overlong forms, surrogates and values beyond U+10FFFF).
+        std::size_t need = 0;
+        unsigned char lower = 0x80, upper = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            need = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            need = 2;
+            if (lead == 0xE0) lower = 0xA0;
+            if (lead == 0xED) upper = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            need = 3;
+            if (lead == 0xF0) lower = 0x90;
+            if (lead == 0xF4) upper = 0x8F;
+        } else {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        bool complete = true;
+        for (std::size_t k = 0; k < need; ++k, ++j) {
+            if (j >= n || at(j) < lower || at(j) > upper) {
+                complete = false;
+                break;
+            }
+            lower = 0x80;
+            upper = 0xBF;
+        }
+        if (complete) {
+            out.append(bytes.substr(i, j - i));
+        } else {
+            out += kReplacement;  // the byte that broke the sequence starts afresh
+        }
+        i = j;
+    }
+    return out;
+}
+
+void DiagnosticLog::copyDiagnosticLog(QAbstractButton* button, StatusLine statusLine) {
+    showStatus(statusLine, gatheringStatus);
+    if (button) button->setEnabled(false);
+
+    const auto& s = services();
+    auto* launcher = s.processes;
+    auto* mainQueue = s.mainQueue;
+    auto* pasteboard = s.pasteboard;
+    // The window may be rebuilt while the tool runs; the old button is then gone.
+    QPointer<QAbstractButton> guardedButton(button);
+    auto finish = [pasteboard, statusLine = std::move(statusLine), guardedButton](const std::string& text) {
+        copyToPasteboard(pasteboard, text);
+        showStatus(statusLine, copiedStatus(countLines(text)));
+        if (guardedButton) guardedButton->setEnabled(true);
+    };
+    auto gather = [launcher, mainQueue, finish = std::move(finish)]() mutable {
+        auto text = launcher ? gatherDiagnosticLog(*launcher)
+                             : failureText("This system cannot start other programs.");
+        if (mainQueue)
+            mainQueue->async([finish = std::move(finish), text = std::move(text)] { finish(text); });
+    };
+    if (s.background)
+        s.background->async(std::move(gather));
+    else
+        gather();  // no background queue: the result still arrives on the main queue
+}
+
+void DiagnosticLog::copyLogCommand(const StatusLine& statusLine) {
+    copyToPasteboard(services().pasteboard, shellCommand);
+    showStatus(statusLine, commandCopiedStatus);
+}
+
+}  // namespace zonelet
