@@ -45,7 +45,7 @@ StateField::StateField(std::string key, StateSection section) {
 
 // Args ----------------------------------------------------------------------------------------
 
-Args::Args(std::string line) : line_(std::move(line)) {
+Args::Args(std::string line, std::size_t verbWords) : line_(std::move(line)) {
     std::size_t i = 0;
     while (i < line_.size()) {
         while (i < line_.size() && std::isspace(static_cast<unsigned char>(line_[i]))) ++i;
@@ -54,6 +54,11 @@ Args::Args(std::string line) : line_(std::move(line)) {
         while (i < line_.size() && !std::isspace(static_cast<unsigned char>(line_[i]))) ++i;
         words_.push_back(line_.substr(start, i - start));
         starts_.push_back(start);
+    }
+    for (; verbWords > 1 && words_.size() > 1; --verbWords) {
+        words_[0] += " " + words_[1];
+        words_.erase(words_.begin() + 1);
+        starts_.erase(starts_.begin() + 1);
     }
 }
 
@@ -216,6 +221,11 @@ void Simulator::runLine(const std::string& raw) {
     auto line = trim(raw);
     if (line.empty() || line[0] == '#') return;
     Args args(line);
+    // A two-word verb, where one is registered, before the one-word verb it starts with.
+    if (args.count() >= 1) {
+        auto two = verbs().find(args.verb() + " " + args.word(1));
+        if (two != verbs().end()) return two->second.handler(*this, Args(line, 2));
+    }
     auto it = verbs().find(args.verb());
     if (it == verbs().end()) throw ScenarioError("unknown verb '" + args.verb() + "'");
     it->second.handler(*this, args);

@@ -27,10 +27,11 @@ struct ExpectationFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One scenario line split into words; `rest(i)` is the text from word i on.
+// One scenario line split into words; `rest(i)` is the text from word i on. A verb may be two
+// words ("prefs copy-log"): then verb() is both and the arguments are counted after them.
 class Args {
 public:
-    Args(std::string line);
+    Args(std::string line, std::size_t verbWords = 1);
     const std::string& verb() const { return words_.at(0); }
     std::size_t count() const { return words_.size() - 1; }  // arguments after the verb
     const std::string& word(std::size_t i) const;            // argument i, 1-based

@@ -1,0 +1,38 @@
+// The Diagnostics tab's two buttons and the pasteboard they write.
+
+#include "DiagnosticLog.h"
+#include "Simulator.h"
+
+namespace simtool {
+namespace {
+
+const Verb copyLog("prefs copy-log", "prefs copy-log", [](Simulator& s, const Args& a) {
+    a.expectCount(0, 0);
+    s.requireLaunched("prefs copy-log");
+    // The result is on the main queue: the next `wait` delivers it.
+    zonelet::DiagnosticLog::copyDiagnosticLog(nullptr, {});
+});
+
+const Verb copyCommand("prefs copy-command", "prefs copy-command", [](Simulator& s, const Args& a) {
+    a.expectCount(0, 0);
+    s.requireLaunched("prefs copy-command");
+    zonelet::DiagnosticLog::copyLogCommand({});
+});
+
+const Verb expectPasteboard("expect-pasteboard", "expect-pasteboard TEXT", [](Simulator& s, const Args& a) {
+    a.expectCount(1, 1000);
+    auto needle = a.text(1);
+    auto text = s.world().pasteboard.string();
+    if (!text) throw ExpectationFailed("expect-pasteboard: the pasteboard holds no text");
+    if (text->find(needle) == std::string::npos)
+        throw ExpectationFailed("expect-pasteboard: the pasteboard text does not contain \"" + needle + "\"");
+});
+
+const StateField pasteboard("pasteboard", [](Simulator& s) -> nlohmann::json {
+    auto text = s.world().pasteboard.string();
+    if (!text) return nullptr;
+    return *text;
+});
+
+}  // namespace
+}  // namespace simtool
