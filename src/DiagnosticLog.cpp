@@ -81,8 +81,11 @@ std::string DiagnosticLog::decodeLossily(std::string_view bytes) {
     while (i < n) {
         unsigned char lead = at(i);
         if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
+            // Log text is mostly ASCII: copy the whole run at once.
+            std::size_t end = i + 1;
+            while (end < n && at(end) < 0x80) ++end;
+            out.append(bytes.substr(i, end - i));
+            i = end;
             continue;
         }
         // Continuation bytes needed and the range the first of them must lie in (which rules
