@@ -5,6 +5,10 @@
 
 namespace platform {
 
+namespace {
+constexpr double kEarly = 1e-9;
+}  // namespace
+
 void AnimationContext::animateAlpha(Window& window, double alpha) {
     auto generation = window.beginAlphaAnimation();
     auto weak = window.weak_from_this();
@@ -46,10 +50,13 @@ void Animator::tick(MainQueue& queue, const std::shared_ptr<Group>& group, int f
         if (group->completion) group->completion();
         return;
     }
-    // Due times come from the start, so the last frame lands exactly at start + duration.
+    // Due times come from the start, so the last frame lands at start + duration whatever the
+    // steps of the clock were; a hair early, so that waiting exactly the duration in steps whose
+    // sum rounds below it still sees the end.
     double due = frame + 1 >= group->frames
                      ? group->start + group->duration
                      : group->start + group->duration * (frame + 1) / group->frames;
+    due -= kEarly;
     queue.asyncAt(due, [&queue, group, frame] { tick(queue, group, frame + 1); });
 }
 

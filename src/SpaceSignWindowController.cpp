@@ -88,7 +88,7 @@ void SignView::applyHeat() {
     QColor rim = palette.rim.color();
     rim.setAlphaF(static_cast<float>(std::clamp(heat, 0.0, 1.0)));
     borderColor_ = rim;
-    label.setTextColor(luminance(fill_) > blackTextAbove ? QColor(Qt::black) : QColor(Qt::white));
+    label.setTextColor(textColorFor(fill_));
     update();
 }
 
@@ -97,19 +97,35 @@ void SignView::prefsChanged() {
     applyHeat();
 }
 
+namespace {
+// Colour components in double precision: Qt keeps 16 bits per channel, and its float accessors
+// would move a fill of luminance 0.6 just above the threshold.
+struct Components {
+    double r, g, b, a;
+};
+Components components(const QColor& c) {
+    QRgba64 v = c.toRgb().rgba64();
+    return {v.red() / 65535.0, v.green() / 65535.0, v.blue() / 65535.0, v.alpha() / 65535.0};
+}
+quint16 channel(double v) { return static_cast<quint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
+}  // namespace
+
 QColor SignView::blend(const QColor& a, const QColor& b, double t) {
     t = t < 0 ? 0 : (t >= 1 ? 1 : t);
     if (!a.isValid() || !b.isValid()) return a;
-    QColor x = a.toRgb(), y = b.toRgb();
-    auto mix = [t](float p, float q) { return static_cast<float>(p + t * (q - p)); };
-    return QColor::fromRgbF(mix(x.redF(), y.redF()), mix(x.greenF(), y.greenF()),
-                            mix(x.blueF(), y.blueF()), mix(x.alphaF(), y.alphaF()));
+    auto x = components(a), y = components(b);
+    auto mix = [t](double p, double q) { return channel(p + t * (q - p)); };
+    return QColor(QRgba64::fromRgba64(mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b), mix(x.a, y.a)));
 }
 
 double SignView::luminance(const QColor& c) {
     if (!c.isValid()) return 0;
-    QColor rgb = c.toRgb();
-    return 0.299 * rgb.redF() + 0.587 * rgb.greenF() + 0.114 * rgb.blueF();
+    auto v = components(c);
+    return 0.299 * v.r + 0.587 * v.g + 0.114 * v.b;
+}
+
+QColor SignView::textColorFor(const QColor& fill) {
+    return luminance(fill) > blackTextAbove ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QRectF SignView::labelRect() const {

@@ -76,6 +76,8 @@ public:
     static QFont signFont();
     static QColor blend(const QColor& a, const QColor& b, double t);
     static double luminance(const QColor& c);
+    // Black on a fill lighter than 0.6, white otherwise.
+    static QColor textColorFor(const QColor& fill);
 
 protected:
     void paintEvent(QPaintEvent*) override;

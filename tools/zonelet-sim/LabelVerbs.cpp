@@ -126,15 +126,6 @@ void drawWindow(SnapshotCanvas& c, const platform::Window& w, const QRectF& targ
     c.painter.restore();
 }
 
-// Mission Control is open while the Dock shows a window covering the main screen.
-bool missionControlShown(Simulator& s, const platform::Rect& screen) {
-    for (auto& [n, w] : s.world().desktop.windows())
-        if (w.ownerName == "Dock" && w.onScreen && w.bounds.width >= screen.width * 0.9 &&
-            w.bounds.height >= screen.height * 0.8)
-            return true;
-    return false;
-}
-
 QColor desktopColor(std::size_t index) { return QColor::fromHsv(static_cast<int>((200 + index * 47) % 360), 90, 150); }
 
 void drawMissionControl(Simulator& s, SnapshotCanvas& c) {
@@ -187,7 +178,7 @@ void drawMissionControl(Simulator& s, SnapshotCanvas& c) {
 }
 
 const SnapshotLayer windowsLayer(100, [](Simulator& s, SnapshotCanvas& c) {
-    if (missionControlShown(s, c.screen)) {
+    if (s.world().missionControl.isOpen()) {
         drawMissionControl(s, c);
         return;
     }
