@@ -1,0 +1,83 @@
+// The label controller's hot paths: the priming tick (twice a second for the life of the
+// program) and the pointer handler (every pointer movement anywhere).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+
+#include "AppContext.h"
+#include "MissionControlWatcher.h"
+#include "SpaceManager.h"
+#include "SpaceSignWindowController.h"
+#include "platform/sim/World.h"
+
+namespace {
+
+// Sign views are widgets: they need the application object, headless here.
+void ensureApplication() {
+    if (QApplication::instance()) return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "zonelet_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+// One display with `n` desktops, each of which has its sign, at rest on the first desktop:
+// every other sign already at the swipe opacity.
+struct Labels {
+    explicit Labels(int n) {
+        ensureApplication();
+        world->desktop.addDisplay("Main", 1440, 900);
+        for (int i = 0; i < n; ++i) world->desktop.addSpace(0);
+        context = std::make_unique<zonelet::AppContext>(world->services());
+        auto& manager = zonelet::SpaceManager::shared();
+        manager.reload();
+        zonelet::MissionControlWatcher::shared().start();
+        signs = std::make_unique<zonelet::SpaceSignWindowController>();
+        auto desktops = world->desktop.ordinaryDesktops();
+        for (auto it = desktops.rbegin(); it != desktops.rend(); ++it) {
+            world->desktop.makeCurrent(it->id, false);
+            manager.reload();
+        }
+        world->runFor(1.0);
+    }
+    ~Labels() {
+        signs.reset();
+        context.reset();
+    }
+    std::unique_ptr<sim::World> world = std::make_unique<sim::World>();
+    std::unique_ptr<zonelet::AppContext> context;
+    std::unique_ptr<zonelet::SpaceSignWindowController> signs;
+};
+
+void BM_LabelPrimingTick_16SignsAtRest(benchmark::State& state) {
+    Labels labels(16);
+    if (labels.signs->windows().size() != 16) state.SkipWithError("not every desktop has its sign");
+    for (auto _ : state) labels.signs->primeNonActiveSigns();
+}
+BENCHMARK(BM_LabelPrimingTick_16SignsAtRest);
+
+// At rest the active sign is invisible: the handler reads the pointer and tests one sign.
+void BM_LabelPointerMove_AtRest(benchmark::State& state) {
+    Labels labels(16);
+    labels.world->desktop.pointer = {720, 450};
+    for (auto _ : state) labels.signs->handleMouseMoved();
+    if (!labels.signs->dismissedSpaceIDs().empty()) state.SkipWithError("an invisible sign was dismissed");
+}
+BENCHMARK(BM_LabelPointerMove_AtRest);
+
+// While all are shown the handler tests every sign until the first hit; a pointer that misses
+// them all is the worst case.
+void BM_LabelPointerMove_AllShownMissingEvery(benchmark::State& state) {
+    Labels labels(16);
+    labels.signs->showAll();
+    labels.world->desktop.pointer = {5, 5};
+    for (auto _ : state) labels.signs->handleMouseMoved();
+    if (!labels.signs->isShowing()) state.SkipWithError("the signs were hidden");
+}
+BENCHMARK(BM_LabelPointerMove_AllShownMissingEvery);
+
+}  // namespace
