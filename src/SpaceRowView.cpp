@@ -218,7 +218,9 @@ void SpaceRowView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(*highlight_);
-    p.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+    // Inset from the menu's sides like the menu's own selection.
+    p.drawRoundedRect(QRectF(rect()).adjusted(highlightInset, 0, -highlightInset, 0), cornerRadius,
+                      cornerRadius);
 }
 
 void SpaceRowView::resizeEvent(QResizeEvent* event) {

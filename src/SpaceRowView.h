@@ -25,6 +25,7 @@ public:
     static constexpr double hoverInterval = 0.05;
     static constexpr double hoverAlpha = 0.16;
     static constexpr double cornerRadius = 4;
+    static constexpr double highlightInset = 5;
 
     SpaceRowView(SpaceInfo space, std::string name, QColor dotColor, bool isActive,
                  std::optional<QColor> heatGlow, QWidget* parent = nullptr);

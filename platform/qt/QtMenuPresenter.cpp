@@ -1,6 +1,7 @@
 #include "platform/qt/QtMenuPresenter.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -41,11 +42,12 @@ double plainItemWidth(const MenuItem& item) {
 class MenuWindow : public QWidget {
 public:
     MenuWindow(bool dark, std::function<void()> closedByUser)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
-                               Qt::WindowStaysOnTopHint),
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
           dark_(dark), closedByUser_(std::move(closedByUser)) {
         setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+        // Without a screen the window is shown to its widgets only (the offscreen platform
+        // would complain about raising it).
+        if (QGuiApplication::platformName() == "offscreen") setAttribute(Qt::WA_DontShowOnScreen);
         setAutoFillBackground(false);
     }
     void closeQuietly() {
