@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "AppContext.h"
@@ -128,7 +129,10 @@ QImage MenuBarController::makeIconImage() {
 
 double MenuBarController::luminance(const QColor& color) {
     QColor c = srgb(color);
-    return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+    double l = 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF();
+    // A colour keeps 16 bits per component; rounding to four places lets a colour given at a
+    // threshold (a grey of 0.5) meet it exactly instead of missing it by a quantisation step.
+    return std::round(l * 1e4) / 1e4;
 }
 
 QColor MenuBarController::adjustedForeground(const QColor& color) {

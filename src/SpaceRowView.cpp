@@ -352,13 +352,7 @@ bool SpaceRowView::eventFilter(QObject* watched, QEvent* event) {
 void SpaceRowView::commit() {
     if (!isEditing_) return;
     std::string text = editField_->text().toStdString();
-    if (!isBlank(text)) {
-        // A second rename in the same opening starts from what the row now shows.
-        displayName_ = text;
-        label_->setText(QString::fromStdString(text));
-    } else {
-        label_->setText(QString::fromStdString(displayName_));
-    }
+    label_->setText(QString::fromStdString(isBlank(text) ? displayName_ : text));
     removeMonitor();
     isEditing_ = false;
     editField_->hide();

@@ -6,9 +6,11 @@
 #include <QFontInfo>
 
 #include "MenuBarController.h"
+#include "PreferencesStore.h"
 #include "Simulator.h"
 #include "Snapshot.h"
 #include "SpaceRowView.h"
+#include "platform/Defaults.h"
 #include "platform/Fonts.h"
 #include "platform/TextInput.h"
 #include "platform/qt/QtMenuPresenter.h"
@@ -176,6 +178,19 @@ const Verb appearance("appearance", "appearance dark|light", [](Simulator& s, co
     if (which != "dark" && which != "light") throw ScenarioError("usage: appearance dark|light");
     s.world().appearance.setDark(which == "dark");
     if (s.launched()) settle(s);
+});
+
+// A settings write as the preferences window makes it: the value, then the store's notification.
+const Verb setting("setting", "setting KEY JSON", [](Simulator& s, const Args& a) {
+    a.expectCount(2, 1000);
+    std::string error;
+    auto value = platform::Value::fromPlainJson(a.rest(2), &error);
+    if (!value) throw ScenarioError("malformed JSON value: " + a.rest(2));
+    s.world().defaults->set(a.word(1), *value);
+    if (s.launched()) {
+        zonelet::PreferencesStore::shared().postDidChange();
+        settle(s);
+    }
 });
 
 // state ----------------------------------------------------------------------------------------

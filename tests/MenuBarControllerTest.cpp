@@ -1,0 +1,308 @@
+// The status item's title, colours, icon and width; the colour rules; the dropdown's structure
+// and fonts; its two plain items.
+
+#include <cmath>
+
+#include "MenuBarController.h"
+#include "PreferencesStore.h"
+#include "SimFixture.h"
+#include "SpaceHeatTracker.h"
+#include "SpaceRowView.h"
+#include "platform/Defaults.h"
+#include "platform/Fonts.h"
+
+namespace {
+
+using zonelet::MenuBarController;
+using zonelet::PreferencesStore;
+using zonelet::SpaceManager;
+
+QColor rgb(double r, double g, double b, double a = 1) {
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+void expectColor(const QColor& actual, const QColor& expected) {
+    EXPECT_NEAR(actual.redF(), expected.redF(), 1e-4);
+    EXPECT_NEAR(actual.greenF(), expected.greenF(), 1e-4);
+    EXPECT_NEAR(actual.blueF(), expected.blueF(), 1e-4);
+    EXPECT_NEAR(actual.alphaF(), expected.alphaF(), 1e-4);
+}
+
+// Colour rules, pure: no context needed ---------------------------------------------------------
+
+struct AdjustCase {
+    QColor input;
+    bool dark;
+    QColor expected;
+};
+
+TEST(MenuBarColourRules, AdjustedForegroundAtAndAroundTheThresholds) {
+    const AdjustCase cases[] = {
+        {rgb(0.1, 0.1, 0.1), true, rgb(0.35, 0.35, 0.35)},      // dark, L 0.1: lifted
+        {rgb(0.8, 0.8, 0.8), true, rgb(0.8, 0.8, 0.8)},         // dark, L 0.8: unchanged
+        {rgb(0.24, 0.24, 0.24), true, rgb(0.56, 0.56, 0.56)},   // just under 0.25
+        {rgb(0.25, 0.25, 0.25), true, rgb(0.25, 0.25, 0.25)},   // exactly 0.25: unchanged
+        {rgb(0.0, 0.0, 0.7), true, rgb(0.2, 0.2, 1.0)},         // blue 0.7 x 1.5 + 0.2 capped at 1
+        {rgb(0.1, 0.1, 0.1, 0.4), true, rgb(0.35, 0.35, 0.35, 0.4)},  // alpha kept
+        {rgb(1, 1, 1), false, rgb(0.5, 0.5, 0.5)},              // light, white: halved
+        {rgb(0.7, 0.7, 0.7), false, rgb(0.7, 0.7, 0.7)},        // light, L 0.7: unchanged
+        {rgb(0.75, 0.75, 0.75), false, rgb(0.75, 0.75, 0.75)},  // exactly 0.75: unchanged
+        {rgb(0.76, 0.76, 0.76), false, rgb(0.38, 0.38, 0.38)},  // just over 0.75
+        {rgb(0.1, 0.1, 0.1), false, rgb(0.1, 0.1, 0.1)},        // dark text on light: unchanged
+        {rgb(1, 1, 1), true, rgb(1, 1, 1)},                     // white on dark: unchanged
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.input.name(QColor::HexArgb).toStdString() + (c.dark ? " dark" : " light"));
+        expectColor(MenuBarController::adjustedForeground(c.input, c.dark), c.expected);
+    }
+}
+
+TEST(MenuBarColourRules, ContrastingColourSwitchesAboveLuminanceOneHalf) {
+    const std::pair<QColor, QColor> cases[] = {
+        {rgb(0.5, 0.5, 0.5), Qt::white},       // exactly 0.5: white
+        {rgb(0.51, 0.51, 0.51), Qt::black},
+        {rgb(1, 0.71, 0.76), Qt::black},       // Pastel pink, L about 0.80
+        {rgb(0.1, 0.1, 0.6), Qt::white},
+        {rgb(0, 1, 0), Qt::black},             // L 0.587
+        {rgb(1, 0, 0), Qt::white},             // L 0.299
+    };
+    for (auto& [background, expected] : cases) {
+        SCOPED_TRACE(background.name().toStdString());
+        EXPECT_EQ(MenuBarController::contrastingColor(background), QColor(expected));
+    }
+}
+
+class MenuBarControllerTest : public testing_support::SimTest {
+protected:
+    void SetUp() override {
+        addDisplay(3);
+        world->desktop.addSpace(0, 4);  // a full-screen Space after the third desktop
+        world->desktop.addSpace(0, 0);
+        context();
+        SpaceManager::shared().reload();
+    }
+    MenuBarController& controller() {
+        if (!controller_) controller_ = std::make_unique<MenuBarController>();
+        return *controller_;
+    }
+    platform::StatusBarButton& button() { return *controller().statusItem().button(); }
+    platform::Menu& menu() { return *controller().statusItem().menu(); }
+    void open() { world->statusBar.click(controller().statusItem()); }
+    std::vector<zonelet::SpaceInfo> desktops() { return SpaceManager::shared().ordinarySpaces(); }
+    void setDefault(std::string_view key, platform::Value v) { world->defaults->set(key, std::move(v)); }
+    void activate(std::size_t ordinary) {
+        // No application delegate here: the registry is reloaded as its observer would.
+        world->desktop.makeCurrent(world->desktop.ordinaryDesktops()[ordinary].id, false);
+        SpaceManager::shared().reload();
+    }
+    void TearDown() override { controller_.reset(); }
+
+    std::unique_ptr<MenuBarController> controller_;
+};
+
+TEST_F(MenuBarControllerTest, NameModeShowsTheActiveDesktopOnItsPastelBackground) {
+    controller();
+    EXPECT_EQ(button().title(), " Desktop 1 ");
+    ASSERT_TRUE(button().layerBackgroundColor());
+    expectColor(*button().layerBackgroundColor(), rgb(1, 0.71, 0.76));
+    EXPECT_EQ(button().layerCornerRadius(), 3);
+    EXPECT_EQ(button().attributedTitle().foreground, QColor(Qt::black));
+    EXPECT_FALSE(button().image());
+    EXPECT_EQ(controller().statusItem().length(), platform::StatusItem::variableLength);
+}
+
+TEST_F(MenuBarControllerTest, ForegroundModeAdjustsTheTextToTheSystemAppearance) {
+    zonelet::SpaceColorConfig config{{0.1, 0.1, 0.1, 1}, {0.9, 0.2, 0.2, 1}};
+    PreferencesStore::shared().setSpaceColors({{desktops()[0].uuid, config}});
+    PreferencesStore::shared().setColorMode(zonelet::ColorMode::colorForeground);
+    world->appearance.setDark(true);
+    controller();
+    EXPECT_FALSE(button().layerBackgroundColor());
+    expectColor(*button().attributedTitle().foreground, rgb(0.35, 0.35, 0.35));
+    // The system switching to light re-evaluates the adjustment without any settings change.
+    world->appearance.setDark(false);
+    expectColor(*button().attributedTitle().foreground, rgb(0.1, 0.1, 0.1));
+}
+
+TEST_F(MenuBarControllerTest, NamesOffShowsTheSquareGridIconWhateverTheWidthMode) {
+    setDefault("MenuBarWidthMode", platform::Value("maxTitleLength"));
+    PreferencesStore::shared().setShowSpaceNameInMenuBar(false);
+    controller();
+    EXPECT_TRUE(button().image());
+    EXPECT_TRUE(button().imageIsTemplate());
+    EXPECT_EQ(button().title(), "");
+    EXPECT_FALSE(button().layerBackgroundColor());
+    EXPECT_EQ(controller().statusItem().length(), platform::StatusItem::squareLength);
+    EXPECT_EQ(world->statusBar.widthOf(controller().statusItem()), world->statusBar.thickness());
+    // Back to names: the image goes and the width mode applies again.
+    PreferencesStore::shared().setShowSpaceNameInMenuBar(true);
+    EXPECT_FALSE(button().image());
+    EXPECT_EQ(controller().statusItem().length(), 140);
+}
+
+TEST_F(MenuBarControllerTest, WidthModeIsExactlyMaxTitleLengthOrVariable) {
+    const std::pair<const char*, double> cases[] = {
+        {"maxTitleLength", 140}, {"fitToTitle", -1}, {"MaxTitleLength", -1}, {"", -1}};
+    controller();
+    for (auto [text, length] : cases) {
+        SCOPED_TRACE(text);
+        setDefault("MenuBarWidthMode", platform::Value(text));
+        PreferencesStore::shared().postDidChange();
+        EXPECT_EQ(controller().statusItem().length(), length);
+    }
+    // A long name in the fixed width keeps the fixed width.
+    setDefault("MenuBarWidthMode", platform::Value("maxTitleLength"));
+    SpaceManager::shared().setName(std::string(60, 'W'), desktops()[0]);
+    EXPECT_EQ(world->statusBar.widthOf(controller().statusItem()), 140);
+}
+
+TEST_F(MenuBarControllerTest, FollowsDesktopAndNameChanges) {
+    controller();
+    activate(2);
+    EXPECT_EQ(button().title(), " Desktop 3 ");
+    SpaceManager::shared().setName("  Mail ", desktops()[2]);
+    EXPECT_EQ(button().title(), " Mail ");
+    activate(3);  // the desktop after the full-screen Space
+    EXPECT_EQ(button().title(), " Desktop 4 ");
+}
+
+TEST_F(MenuBarControllerTest, AnActiveSpaceMissingFromTheRegistryShowsPlainDesktops) {
+    controller();
+    auto spaces = SpaceManager::shared().spaces();
+    SpaceManager::shared().update(spaces, 999);
+    EXPECT_EQ(button().title(), "Desktops");
+    EXPECT_FALSE(button().attributedTitle().foreground);
+    EXPECT_FALSE(button().layerBackgroundColor());
+}
+
+TEST_F(MenuBarControllerTest, TheGridIconIsFourRoundedSquaresWithGaps) {
+    QImage icon = MenuBarController::makeIconImage();
+    EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(16, 16));
+    auto alphaAt = [&](double x, double y) {  // points, from the top left
+        return qAlpha(icon.pixel(int(x * icon.devicePixelRatio()), int(y * icon.devicePixelRatio())));
+    };
+    for (auto [x, y] : {std::pair{3.6, 3.6}, {12.4, 3.6}, {3.6, 12.4}, {12.4, 12.4}}) EXPECT_EQ(alphaAt(x, y), 255);
+    // The 1.5-point gaps between the squares and the rounded outer corners stay clear.
+    for (auto [x, y] : {std::pair{8.0, 3.6}, {3.6, 8.0}, {8.0, 8.0}, {0.1, 0.1}, {15.9, 15.9}})
+        EXPECT_EQ(alphaAt(x, y), 0);
+}
+
+TEST_F(MenuBarControllerTest, DotColourFollowsTheColourMode) {
+    auto desktop = desktops()[1];
+    zonelet::SpaceColorConfig config{{0.2, 0.3, 0.4, 1}, {0.9, 0.8, 0.7, 1}};
+    PreferencesStore::shared().setSpaceColors({{desktop.uuid, config}});
+    expectColor(MenuBarController::dotColor(desktop), rgb(0.9, 0.8, 0.7));
+    PreferencesStore::shared().setColorMode(zonelet::ColorMode::colorForeground);
+    expectColor(MenuBarController::dotColor(desktop), rgb(0.2, 0.3, 0.4));  // not adjusted
+}
+
+TEST_F(MenuBarControllerTest, HeatGlowIsTheRimAdjustedToTheThemeWithTheHeatAsAlpha) {
+    auto d = desktops();
+    // Desktop 1 is active and skipped: desktop 2 has heat 1, desktop 3 0.78, desktop 4 none.
+    setDefault(zonelet::SpaceHeatTracker::defaultsKey,
+               platform::Value(platform::Value::Array{platform::Value(d[0].uuid), platform::Value(d[1].uuid),
+                                                      platform::Value(d[2].uuid)}));
+    PreferencesStore::shared().setHeatPaletteName("Mono");  // rim white: adjusted only on light
+    PreferencesStore::shared().setThemeName("Alpine");      // light
+    expectColor(*MenuBarController::heatGlow(d[2]), rgb(0.5, 0.5, 0.5, 0.78));
+    expectColor(*MenuBarController::heatGlow(d[1]), rgb(0.5, 0.5, 0.5, 1));
+    EXPECT_FALSE(MenuBarController::heatGlow(d[3]));
+    PreferencesStore::shared().setThemeName("Coral");  // dark: white stays white
+    expectColor(*MenuBarController::heatGlow(d[2]), rgb(1, 1, 1, 0.78));
+    // A theme that follows the system takes the system's appearance.
+    PreferencesStore::shared().setThemeName("Stock");
+    world->appearance.setDark(false);
+    expectColor(*MenuBarController::heatGlow(d[2]), rgb(0.5, 0.5, 0.5, 0.78));
+    PreferencesStore::shared().setHeatMapSigns(false);
+    EXPECT_FALSE(MenuBarController::heatGlow(d[1]));
+}
+
+TEST_F(MenuBarControllerTest, MenuListsOrdinaryDesktopsThenPreferencesAndQuit) {
+    open();
+    auto& items = menu().items();
+    ASSERT_EQ(items.size(), 8u);  // four desktops; the full-screen Space is absent
+    auto d = desktops();
+    for (std::size_t i = 0; i < 4; ++i) {
+        auto* row = dynamic_cast<zonelet::SpaceRowView*>(items[i]->view());
+        ASSERT_TRUE(row);
+        EXPECT_EQ(std::any_cast<zonelet::SpaceInfo>(items[i]->representedObject()), d[i]);
+        EXPECT_EQ(row->isActive(), i == 0);
+        EXPECT_EQ(row->label()->text().toStdString(), "Desktop " + std::to_string(i + 1));
+        EXPECT_TRUE(items[i]->title().empty());
+    }
+    EXPECT_TRUE(items[4]->isSeparator());
+    EXPECT_EQ(items[5]->title(), "Preferences\u2026");
+    EXPECT_EQ(items[5]->keyEquivalent(), ",");
+    EXPECT_EQ(items[5]->keyEquivalentModifierMask(), platform::nsevent::modifierCommand);
+    EXPECT_TRUE(items[6]->isSeparator());
+    EXPECT_EQ(items[7]->title(), "Quit Zonelet");
+    EXPECT_EQ(items[7]->keyEquivalent(), "q");
+}
+
+TEST_F(MenuBarControllerTest, WithoutOrdinaryDesktopsTheMenuBeginsWithTheSeparator) {
+    SpaceManager::shared().update({}, 0);
+    controller();
+    world->desktop.displaySpacesOverride = platform::Value(platform::Value::Array{});
+    open();
+    ASSERT_EQ(menu().numberOfItems(), 4u);
+    EXPECT_TRUE(menu().itemAt(0)->isSeparator());
+}
+
+TEST_F(MenuBarControllerTest, EachOpeningReadsNamesAfresh) {
+    open();
+    menu().cancelTracking();
+    SpaceManager::shared().setName("Code", desktops()[1]);
+    open();
+    auto* row = dynamic_cast<zonelet::SpaceRowView*>(menu().itemAt(1)->view());
+    EXPECT_EQ(row->label()->text(), "Code");
+}
+
+TEST_F(MenuBarControllerTest, PlainItemsTakeTheThemeFontAndTheMenuItsAppearance) {
+    struct Case {
+        const char* theme;
+        bool hasFont, mono;
+        std::optional<bool> dark;
+    };
+    const Case cases[] = {{"Stock", false, false, std::nullopt},
+                          {"Paper", true, true, false},
+                          {"Alpine", true, false, false},
+                          {"Coral", true, false, true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.theme);
+        PreferencesStore::shared().setThemeName(c.theme);
+        open();
+        EXPECT_EQ(menu().appearanceIsDark(), c.dark);
+        for (auto* item : {menu().itemAt(5), menu().itemAt(7)}) {
+            ASSERT_EQ(item->titleFont().has_value(), c.hasFont);
+            if (!c.hasFont) continue;
+            EXPECT_EQ(platform::isMonospaced(*item->titleFont()), c.mono);
+            EXPECT_EQ(item->titleFont()->pixelSize(), 13);
+            EXPECT_EQ(platform::weightOf(*item->titleFont()), platform::FontWeight::regular);
+        }
+        // The rows choose their own font: monospaced with Paper, semibold for the active one.
+        auto* active = dynamic_cast<zonelet::SpaceRowView*>(menu().itemAt(0)->view());
+        auto* other = dynamic_cast<zonelet::SpaceRowView*>(menu().itemAt(1)->view());
+        EXPECT_EQ(platform::isMonospaced(active->label()->font()), c.mono);
+        EXPECT_EQ(platform::weightOf(active->label()->font()), platform::FontWeight::semibold);
+        EXPECT_EQ(platform::weightOf(other->label()->font()), platform::FontWeight::regular);
+        menu().cancelTracking();
+    }
+}
+
+TEST_F(MenuBarControllerTest, KeyEquivalentsOpenPreferencesAndQuit) {
+    open();
+    platform::InputEvent comma{platform::nsevent::keyDown, {}, 43, ",", platform::nsevent::modifierCommand};
+    platform::InputEvent plainQ{platform::nsevent::keyDown, {}, 12, "q", 0};
+    EXPECT_FALSE(menu().performKeyEquivalent(plainQ));
+    EXPECT_TRUE(menu().performKeyEquivalent(comma));
+    EXPECT_FALSE(menu().isTracking());
+    EXPECT_EQ(world->application.activations, 1);
+    EXPECT_TRUE(world->desktop.programFrontmost);
+    EXPECT_FALSE(world->application.isTerminated());
+    open();
+    world->events.deliverInput({platform::nsevent::keyDown, {}, 12, "q", platform::nsevent::modifierCommand});
+    EXPECT_TRUE(world->application.isTerminated());
+    EXPECT_EQ(world->application.exitStatus, 0);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Menus and the simulated status bar: item layout at the right end of the menu bar, opening,
+// selecting, key equivalents and the keys an open menu receives.
+
+#include "SimFixture.h"
+#include "platform/Menu.h"
+#include "platform/StatusBar.h"
+#include "platform/TextInput.h"
+
+namespace {
+
+using platform::Menu;
+using platform::MenuItem;
+using platform::StatusItem;
+
+class Filler : public platform::MenuDelegate {
+public:
+    void menuNeedsUpdate(Menu& menu) override {
+        ++calls;
+        menu.removeAllItems();
+        menu.addItem(std::make_unique<MenuItem>("Open", [this, &menu] { openAtAction = menu.isTracking(); }, "o"));
+    }
+    int calls = 0;
+    bool openAtAction = true;
+};
+
+class MenuTest : public testing_support::SimTest {
+protected:
+    void SetUp() override { addDisplay(1, 1440, 900); }
+};
+
+TEST_F(MenuTest, ItemsSitAtTheRightEndNewestLeftmost) {
+    auto& bar = world->statusBar;
+    auto& first = bar.statusItem(StatusItem::squareLength);
+    auto& second = bar.statusItem(140);
+    auto& third = bar.statusItem(StatusItem::variableLength);
+    third.button()->setTitle("Desktop 1");
+    auto f1 = *bar.frameOf(first), f2 = *bar.frameOf(second), f3 = *bar.frameOf(third);
+    EXPECT_EQ(f1.maxX(), 1440 - bar.rightMargin);
+    EXPECT_EQ(f1.width, bar.thickness());
+    EXPECT_EQ(f1.maxY(), 900);
+    EXPECT_EQ(f2.width, 140);
+    EXPECT_EQ(f2.maxX(), f1.minX() - bar.spacing);
+    EXPECT_GT(f3.width, 2 * bar.itemPadding);  // the title's width plus padding
+    EXPECT_EQ(f3.maxX(), f2.minX() - bar.spacing);
+    third.button()->setTitle("Desktop 1 with a much longer name");
+    EXPECT_GT(bar.widthOf(third), f3.width);
+}
+
+TEST_F(MenuTest, OpeningAsksTheDelegateAndSelectingClosesBeforeTheAction) {
+    auto& item = world->statusBar.statusItem(StatusItem::variableLength);
+    item.setMenu(std::make_unique<Menu>());
+    Filler filler;
+    item.menu()->setDelegate(&filler);
+    world->statusBar.click(item);
+    EXPECT_EQ(filler.calls, 1);
+    EXPECT_TRUE(item.menu()->isTracking());
+    EXPECT_EQ(world->statusBar.openMenu(), item.menu());
+    EXPECT_TRUE(world->desktop.programMenuOpen);
+    item.menu()->performActionForItem(0);
+    EXPECT_FALSE(filler.openAtAction);
+    EXPECT_FALSE(item.menu()->isTracking());
+    EXPECT_FALSE(world->desktop.programMenuOpen);
+    EXPECT_EQ(world->statusBar.lastMenu(), item.menu());
+    // A second click on an open item closes it.
+    world->statusBar.click(item);
+    world->statusBar.click(item);
+    EXPECT_FALSE(item.menu()->isTracking());
+    EXPECT_EQ(filler.calls, 2);
+}
+
+TEST_F(MenuTest, AnOpenMenuTakesEscapeAndItsKeyEquivalents) {
+    auto& item = world->statusBar.statusItem(StatusItem::variableLength);
+    item.setMenu(std::make_unique<Menu>());
+    Filler filler;
+    item.menu()->setDelegate(&filler);
+    world->statusBar.click(item);
+    world->events.deliverInput({platform::nsevent::keyDown, {}, platform::keycode::escape, {}, 0});
+    EXPECT_FALSE(item.menu()->isTracking());
+    world->statusBar.click(item);
+    world->events.deliverInput({platform::nsevent::keyDown, {}, 31, "o", 0});  // without Command
+    EXPECT_TRUE(item.menu()->isTracking());
+    world->events.deliverInput({platform::nsevent::keyDown, {}, 31, "o", platform::nsevent::modifierCommand});
+    EXPECT_FALSE(item.menu()->isTracking());
+    EXPECT_FALSE(filler.openAtAction);
+}
+
+TEST_F(MenuTest, AViewFindsItsEnclosingItem) {
+    Menu menu;
+    auto entry = std::make_unique<MenuItem>();
+    auto view = std::make_unique<QWidget>();
+    auto* child = new QWidget(view.get());
+    entry->setView(std::move(view));
+    auto& added = menu.addItem(std::move(entry));
+    EXPECT_EQ(MenuItem::enclosingMenuItem(child), &added);
+    EXPECT_EQ(added.menu(), &menu);
+    QWidget stray;
+    EXPECT_EQ(MenuItem::enclosingMenuItem(&stray), nullptr);
+}
+
+}  // namespace
