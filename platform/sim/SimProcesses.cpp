@@ -32,8 +32,10 @@ std::vector<std::string> logQuery(const std::string& process) {
 
 }  // namespace
 
-SimProcessLauncher::SimProcessLauncher(const platform::SystemLog& log) {
-    install(kLogToolPath, [&log](const std::vector<std::string>& arguments) { return runLogTool(log, arguments); });
+SimProcessLauncher::SimProcessLauncher(const platform::SystemLog& log) : log_(log) { installLogTool(); }
+
+void SimProcessLauncher::installLogTool() {
+    install(kLogToolPath, [&log = log_](const std::vector<std::string>& arguments) { return runLogTool(log, arguments); });
 }
 
 platform::ProcessLauncher::Started SimProcessLauncher::start(const std::string& executable,

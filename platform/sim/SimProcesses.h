@@ -34,6 +34,8 @@ public:
     // Puts a tool at `path`, replacing what was there; uninstall makes the path missing.
     void install(const std::string& path, Tool tool);
     void uninstall(const std::string& path);
+    // Puts the standard log reader (back) at kLogToolPath.
+    void installLogTool();
 
     // Every start, successful or not, in order.
     struct Launch {
@@ -49,6 +51,7 @@ public:
     static std::string compactLine(const platform::SystemLog::Entry& entry);
 
 private:
+    const platform::SystemLog& log_;
     mutable std::mutex mutex_;  // starts may come from background workers
     std::map<std::string, Tool> tools_;
     std::vector<Launch> launches_;

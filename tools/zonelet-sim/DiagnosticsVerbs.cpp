@@ -28,6 +28,18 @@ const Verb expectPasteboard("expect-pasteboard", "expect-pasteboard TEXT", [](Si
         throw ExpectationFailed("expect-pasteboard: the pasteboard text does not contain \"" + needle + "\"");
 });
 
+// Takes the desktop's log tool away, or puts it back, to see how the program copes.
+const Verb logTool("log-tool", "log-tool missing|present", [](Simulator& s, const Args& a) {
+    a.expectCount(1, 1);
+    auto& processes = s.world().processes;
+    if (a.word(1) == "missing")
+        processes.uninstall(sim::SimProcessLauncher::kLogToolPath);
+    else if (a.word(1) == "present")
+        processes.installLogTool();
+    else
+        throw ScenarioError("usage: log-tool missing|present");
+});
+
 const StateField pasteboard("pasteboard", [](Simulator& s) -> nlohmann::json {
     auto text = s.world().pasteboard.string();
     if (!text) return nullptr;
