@@ -11,11 +11,12 @@ class BundleInfo {
 public:
     virtual ~BundleInfo() = default;
     virtual const Value::Dictionary& infoDictionary() const = 0;
-    // The value stored under `key`; absent when there is none.
-    Value infoValue(std::string_view key) const {
+    // The value stored under `key`; absent when there is none. Lives as long as this object.
+    const Value& infoValue(std::string_view key) const {
+        static const Value absent;
         auto& info = infoDictionary();
         auto it = info.find(key);
-        return it == info.end() ? Value() : it->second;
+        return it == info.end() ? absent : it->second;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "DiagnosticLog.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 
 #include "AppContext.h"

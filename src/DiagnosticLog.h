@@ -3,13 +3,14 @@
 // with the system's log tool and put them on the pasteboard for a problem report, or put the
 // command that does the same from a terminal there.
 
-#include <QLabel>
-#include <QAbstractButton>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QAbstractButton;
+class QLabel;
 
 namespace platform {
 class ProcessLauncher;
