@@ -330,14 +330,15 @@ bool FormScrollView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormScrollView::relayout() {
-    bool had = hasScroller();
+    bool had = scrollerNeeded_;
     document_->fitToWidth(viewport()->width());
     auto* model = verticalScrollBar();
     model->setRange(0, std::max(0, document_->height() - viewport()->height()));
     model->setPageStep(viewport()->height());
     int width = scroller_->sizeHint().width();
     scroller_->setGeometry(viewport()->width() - width, 0, width, viewport()->height());
-    if (!hasScroller())
+    scrollerNeeded_ = hasScroller();
+    if (!scrollerNeeded_)
         scroller_->hide();
     else if (!had)
         flashScroller();  // shown once when the document first outgrows the view
@@ -397,7 +398,9 @@ GridRow SettingsForm::note(const std::string& text) {
     note->setForegroundRole(QPalette::PlaceholderText);  // the secondary label colour
     note->setObjectName("note");
     // Low compression resistance: the note wraps rather than widening the form.
-    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    note->setSizePolicy(policy);
     return full(note);
 }
 

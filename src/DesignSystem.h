@@ -152,6 +152,7 @@ private:
     FlippedDocumentView* document_;
     QScrollBar* scroller_;
     std::shared_ptr<platform::WorkItem> hide_;
+    bool scrollerNeeded_ = false;
 };
 
 // The two-column form of one tab: right-aligned labels, controls on the right, full-width rows.
