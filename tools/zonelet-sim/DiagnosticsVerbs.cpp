@@ -1,22 +1,38 @@
 // The Diagnostics tab's two buttons and the pasteboard they write.
 
+#include <QPushButton>
+
 #include "DiagnosticLog.h"
+#include "PreferencesWindowController.h"
 #include "Simulator.h"
 
 namespace simtool {
 namespace {
 
+// The Diagnostics tab's button of that name while the preferences window is open.
+QPushButton* openWindowButton(const char* name) {
+    auto* prefs = zonelet::AppContext::current().existing<zonelet::PreferencesWindowController>();
+    if (!prefs || !prefs->isOpen() || !prefs->contentView()) return nullptr;
+    return prefs->contentView()->findChild<QPushButton*>(name);
+}
+
 const Verb copyLog("prefs copy-log", "prefs copy-log", [](Simulator& s, const Args& a) {
     a.expectCount(0, 0);
     s.requireLaunched("prefs copy-log");
     // The result is on the main queue: the next `wait` delivers it.
-    zonelet::DiagnosticLog::copyDiagnosticLog(nullptr, {});
+    if (auto* button = openWindowButton("copyDiagnosticLog"))
+        button->click();
+    else
+        zonelet::DiagnosticLog::copyDiagnosticLog(nullptr, {});
 });
 
 const Verb copyCommand("prefs copy-command", "prefs copy-command", [](Simulator& s, const Args& a) {
     a.expectCount(0, 0);
     s.requireLaunched("prefs copy-command");
-    zonelet::DiagnosticLog::copyLogCommand({});
+    if (auto* button = openWindowButton("copyLogCommand"))
+        button->click();
+    else
+        zonelet::DiagnosticLog::copyLogCommand({});
 });
 
 const Verb expectPasteboard("expect-pasteboard", "expect-pasteboard TEXT", [](Simulator& s, const Args& a) {
