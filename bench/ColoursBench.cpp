@@ -1,0 +1,76 @@
+// The heat tracker's engagement handler (every click and key press in other applications), a
+// settings getter (read afresh on every use) and the "SpaceColors" document's coding.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "AppContext.h"
+#include "PreferencesStore.h"
+#include "SpaceHeatTracker.h"
+#include "SpaceManager.h"
+#include "platform/sim/World.h"
+
+namespace {
+
+struct Program {
+    Program() : world(std::make_unique<sim::World>()), context(world->services()) {}
+    std::unique_ptr<sim::World> world;
+    zonelet::AppContext context;
+};
+
+// Ten desktops; the active one was engaged last, so each call stops at the first comparison.
+void BM_RecordEngagement_SameDesktop(benchmark::State& state) {
+    Program p;
+    p.world->desktop.addDisplay("Main", 1440, 900);
+    for (int i = 0; i < 10; ++i) p.world->desktop.addSpace(0);
+    zonelet::SpaceManager::shared().reload();
+    auto& tracker = zonelet::SpaceHeatTracker::shared();
+    tracker.recordEngagement();
+    for (auto _ : state) tracker.recordEngagement();
+    if (tracker.recency().size() != 1) state.SkipWithError("the engagement did not stay put");
+}
+BENCHMARK(BM_RecordEngagement_SameDesktop);
+
+// A boolean setting stored in the in-memory defaults.
+void BM_PreferencesGetter_HeatMapSigns(benchmark::State& state) {
+    Program p;
+    auto& store = zonelet::PreferencesStore::shared();
+    store.setHeatMapSigns(true);
+    for (auto _ : state) benchmark::DoNotOptimize(store.heatMapSigns());
+}
+BENCHMARK(BM_PreferencesGetter_HeatMapSigns);
+
+zonelet::SpaceColors sixtyFourRecords() {
+    zonelet::SpaceColors colors;
+    for (int i = 0; i < 64; ++i) {
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "5A1D%04X-0000-4000-8000-%012X", i, i * 7919);
+        double v = i / 64.0;
+        colors[uuid] = {{v, 0.5, 1 - v, 1}, {0.25, v, 0.75, 0.9}};
+    }
+    return colors;
+}
+
+void BM_SpaceColors_Decode64(benchmark::State& state) {
+    auto text = *zonelet::PreferencesStore::encodeSpaceColors(sixtyFourRecords());
+    for (auto _ : state) benchmark::DoNotOptimize(zonelet::PreferencesStore::decodeSpaceColors(text));
+}
+BENCHMARK(BM_SpaceColors_Decode64);
+
+void BM_SpaceColors_Encode64(benchmark::State& state) {
+    auto colors = sixtyFourRecords();
+    for (auto _ : state) benchmark::DoNotOptimize(zonelet::PreferencesStore::encodeSpaceColors(colors));
+}
+BENCHMARK(BM_SpaceColors_Encode64);
+
+void BM_SpaceColors_DecodeEncode64(benchmark::State& state) {
+    auto text = *zonelet::PreferencesStore::encodeSpaceColors(sixtyFourRecords());
+    for (auto _ : state) {
+        auto colors = zonelet::PreferencesStore::decodeSpaceColors(text);
+        benchmark::DoNotOptimize(zonelet::PreferencesStore::encodeSpaceColors(*colors));
+    }
+}
+BENCHMARK(BM_SpaceColors_DecodeEncode64);
+
+}  // namespace
