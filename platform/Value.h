@@ -54,10 +54,16 @@ public:
     std::optional<std::int64_t> asInt64() const;    // integers that fit a signed 64-bit value
     std::optional<std::uint64_t> asUInt64() const;  // non-negative integers
     std::optional<double> asDouble() const;         // any number
-    const std::string* asString() const { return std::get_if<std::string>(&v_); }
-    const Data* asData() const { return std::get_if<Data>(&v_); }
-    const Array* asArray() const { return std::get_if<Array>(&v_); }
-    const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&v_); }
+    // Pointers into the value: only on a value that outlives the statement, so a temporary (a
+    // defaults read, say) cannot hand out a pointer that dangles at once.
+    const std::string* asString() const& { return std::get_if<std::string>(&v_); }
+    const Data* asData() const& { return std::get_if<Data>(&v_); }
+    const Array* asArray() const& { return std::get_if<Array>(&v_); }
+    const Dictionary* asDictionary() const& { return std::get_if<Dictionary>(&v_); }
+    const std::string* asString() const&& = delete;
+    const Data* asData() const&& = delete;
+    const Array* asArray() const&& = delete;
+    const Dictionary* asDictionary() const&& = delete;
 
     // Shape checks the readers of window-server and defaults answers need.
     bool isArrayOfDictionaries() const;

@@ -104,7 +104,8 @@ void MenuBarController::refreshTitle() {
             button->setAttributedTitle(std::move(text));
         }
     }
-    auto* mode = store.object("MenuBarWidthMode").asString();
+    auto widthMode = store.object("MenuBarWidthMode");  // kept: the text lives inside it
+    auto* mode = widthMode.asString();
     statusItem_.setLength(mode && *mode == "maxTitleLength" ? maxTitleLength
                                                             : platform::StatusItem::variableLength);
 }

@@ -140,7 +140,9 @@ TEST_F(SpaceHeatTrackerTest, TheThirtyThirdDesktopDropsTheOldest) {
     EXPECT_EQ(tracker.recency().front(), uuid(0));
     EXPECT_EQ(tracker.recency()[1], "U0");
     EXPECT_EQ(tracker.recency().back(), "U30");
-    EXPECT_EQ(world->defaults->object(SpaceHeatTracker::defaultsKey).asArray()->size(), 32u);
+    auto stored = world->defaults->object(SpaceHeatTracker::defaultsKey);
+    ASSERT_TRUE(stored.isArray());
+    EXPECT_EQ(stored.asArray()->size(), 32u);
 }
 
 TEST_F(SpaceHeatTrackerTest, EngagementOnAFullScreenSpaceChangesNothing) {
