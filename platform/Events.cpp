@@ -1,6 +1,21 @@
 #include "platform/Events.h"
 
+#include <cmath>
+#include <limits>
+
 namespace platform {
+
+namespace {
+// A double field read as an integer truncates towards zero and saturates; NaN reads as 0.
+// (A plain cast is undefined for NaN and for values beyond the integer range.)
+std::int64_t truncated(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (value >= limit) return std::numeric_limits<std::int64_t>::max();
+    if (value < -limit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+}  // namespace
 
 void CGEvent::setIntegerValueField(int field, std::int64_t value) {
     for (auto& f : fields)
@@ -14,10 +29,10 @@ void CGEvent::setIntegerValueField(int field, std::int64_t value) {
 void CGEvent::setDoubleValueField(int field, double value) {
     for (auto& f : fields)
         if (f.number == field) {
-            f = {field, true, static_cast<std::int64_t>(value), value};
+            f = {field, true, truncated(value), value};
             return;
         }
-    fields.push_back({field, true, static_cast<std::int64_t>(value), value});
+    fields.push_back({field, true, truncated(value), value});
 }
 
 std::int64_t CGEvent::integerValueField(int field) const {

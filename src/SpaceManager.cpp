@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <QString>
@@ -40,7 +41,8 @@ constexpr int kFieldVelocityX2 = 130;
 constexpr std::int64_t kDockControlClass = 30;
 constexpr std::int64_t kDockSwipeKind = 23;
 constexpr std::int64_t kHorizontalAxis = 1;
-constexpr double kSmallestFloat = 1.401298464324817e-45;  // 2^-149
+// 2^-149, the smallest positive single-precision value: a fling of practically no distance.
+constexpr double kSmallestFloat = static_cast<double>(std::numeric_limits<float>::denorm_min());
 
 void postSwipeEvent(std::int64_t phase, double progress, double velocity) {
     auto* events = services().events;
@@ -192,8 +194,10 @@ void SpaceManager::switchTo(const SpaceInfo& target) {
     auto direction = to > from ? ISSDirection::right : ISSDirection::left;
     bool instant = PreferencesStore::shared().instantMenuSwitch();
     double pause = instant ? 0.05 : 0.22;
+    std::weak_ptr<bool> weak = alive_;
     for (std::ptrdiff_t i = 0; i < n; ++i) {
-        queue().asyncAfter(static_cast<double>(i) * pause, [this, direction, instant] {
+        queue().asyncAfter(static_cast<double>(i) * pause, [this, weak, direction, instant] {
+            if (!weak.lock()) return;
             if (instant)
                 instantDockSwipe(direction);
             else
@@ -229,10 +233,15 @@ void SpaceManager::instantDockSwipe(ISSDirection direction) {
 
 void SpaceManager::animatedDockSwipe(ISSDirection direction) {
     double d = sign(direction);
+    std::weak_ptr<bool> weak = alive_;
     postSwipeEvent(1, d * 0.001, d * 0.5);
     for (int i = 1; i <= 8; ++i)
-        queue().asyncAfter(i * 0.018, [d, i] { postSwipeEvent(2, d * i / 8.0, d * 1.5); });
-    queue().asyncAfter(9 * 0.018, [d] { postSwipeEvent(4, d * 1.0, d * 1.5); });
+        queue().asyncAfter(i * 0.018, [weak, d, i] {
+            if (weak.lock()) postSwipeEvent(2, d * i / 8.0, d * 1.5);
+        });
+    queue().asyncAfter(9 * 0.018, [weak, d] {
+        if (weak.lock()) postSwipeEvent(4, d * 1.0, d * 1.5);
+    });
 }
 
 // The start-up tour ---------------------------------------------------------------------------

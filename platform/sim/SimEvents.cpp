@@ -20,6 +20,8 @@ void SimEvents::post(CGEvent event, int tapLocation) {
     (void)tapLocation;  // every location lands at the session level here
     event.setIntegerValueField(platform::cgevent::fieldSourceProcessID, desktop_.processID);
     if (postObserver) postObserver(event);
+    // The system drops synthesized input from a process it does not trust.
+    if (!desktop_.trusted) return;
     toTaps(event);
     if (dockReceiver) dockReceiver(event);
 }

@@ -38,7 +38,8 @@ public:
     std::function<void(const platform::InputEvent&)> menuKeyReceiver;
     // Receives every event after the taps: the simulated Dock listens here.
     std::function<void(const platform::CGEvent&)> dockReceiver;
-    // Every posted (not hardware) event with its time, for traces.
+    // Every posted (not hardware) event, for traces; it sees events that an untrusted process
+    // posts too, which go no further.
     std::function<void(const platform::CGEvent&)> postObserver;
     std::size_t globalMonitorCount() const { return globals_.size(); }
     std::size_t localMonitorCount() const { return locals_.size(); }

@@ -17,6 +17,8 @@ World::World(WorldOptions options)
       screens(desktop),
       accessibility(desktop),
       events(desktop),
+      dock(desktop),
+      trackpad(desktop, events),
       appearance(desktop, distributedCenter),
       workspace(workspaceCenter),
       application(desktop),
@@ -30,6 +32,7 @@ World::World(WorldOptions options)
                                                             kProgramDomain, &log);
     else
         defaults = std::make_unique<platform::MemoryDefaults>(kProgramDomain);
+    events.dockReceiver = [this](const platform::CGEvent& e) { dock.receive(e); };
     // Tests and scenarios read what was posted; a long run on the real clock keeps nothing.
     bool record = !options.realClock;
     defaultCenter.setRecording(record);

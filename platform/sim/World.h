@@ -19,9 +19,11 @@
 #include "platform/sim/MissionControl.h"
 #include "platform/sim/SimBackgroundQueue.h"
 #include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimDock.h"
 #include "platform/sim/SimEvents.h"
 #include "platform/sim/SimStatusBar.h"
 #include "platform/sim/SimSystem.h"
+#include "platform/sim/SimTrackpad.h"
 #include "platform/sim/SimWindowHost.h"
 #include "platform/sim/SimWindowServer.h"
 
@@ -63,6 +65,8 @@ public:
     SimScreens screens;
     SimAccessibility accessibility;
     SimEvents events;
+    SimDock dock;
+    SimTrackpad trackpad;
     SimAppearance appearance;
     SimWorkspace workspace;
     SimApplication application;
