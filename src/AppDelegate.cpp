@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "MissionControlWatcher.h"
 #include "SpaceHeatTracker.h"
+#include "SwipeWatcher.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
@@ -55,6 +56,15 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (auto self = weak.lock(); self && self->signs) self->signs->showAll();
     };
     hot->start();
+
+    swipes = std::make_unique<SwipeWatcher>();
+    // Holds the delegate weakly; the label controller takes the report once it is wired here.
+    swipes->onSwipeBegan = [weak = weak_from_this()](bool isRight) {
+        auto self = weak.lock();
+        if (!self) return;
+        (void)isRight;
+    };
+    swipes->start();
 
     s.mainQueue->asyncAfter(1.5, [] { SpaceManager::shared().performAutoTour(); });
 }

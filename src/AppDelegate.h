@@ -9,6 +9,7 @@
 #include "MenuBarController.h"
 #include "SpaceManager.h"
 #include "SpaceSignWindowController.h"
+#include "SwipeWatcher.h"
 #include "platform/NotificationCenter.h"
 
 namespace zonelet {
@@ -26,6 +27,7 @@ public:
     std::unique_ptr<MenuBarController> menuBar;
     std::unique_ptr<SpaceSignWindowController> signs;
     std::unique_ptr<HotCornerWatcher> hot;
+    std::unique_ptr<SwipeWatcher> swipes;
 
 private:
     platform::Observation observerRegistration_;

@@ -43,6 +43,11 @@ std::shared_ptr<platform::EventTap> SimEvents::tapCreate(int, int, int, std::uin
     return tap;
 }
 
+std::size_t SimEvents::tapCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(taps_.begin(), taps_.end(), [](auto& w) { return !w.expired(); }));
+}
+
 void SimEvents::tapEnable(platform::EventTap& tap, bool enable) {
     static_cast<Tap&>(tap).enabled = enable;
 }

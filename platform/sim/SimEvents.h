@@ -41,6 +41,7 @@ public:
     // Every posted (not hardware) event, for traces; it sees events that an untrusted process
     // posts too, which go no further.
     std::function<void(const platform::CGEvent&)> postObserver;
+    std::size_t tapCount() const;  // taps that still exist
     std::size_t globalMonitorCount() const { return globals_.size(); }
     std::size_t localMonitorCount() const { return locals_.size(); }
 
