@@ -58,11 +58,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     hot->start();
 
     swipes = std::make_unique<SwipeWatcher>();
-    // Holds the delegate weakly; the label controller takes the report once it is wired here.
     swipes->onSwipeBegan = [weak = weak_from_this()](bool isRight) {
-        auto self = weak.lock();
-        if (!self) return;
-        (void)isRight;
+        if (auto self = weak.lock(); self && self->signs) self->signs->handleSwipeBegan(isRight);
     };
     swipes->start();
 
