@@ -11,6 +11,7 @@
 #include "AppDelegate.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/qt/QtMainQueueDriver.h"
+#include "platform/qt/QtMenuPresenter.h"
 #include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/sim/World.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     zonelet::AppContext context(services);
 
     platform::qt::QtMainQueueDriver driver(world.queue);
+    // The status item's menu opens as a real popup window.
+    world.statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(world.appearance));
     world.application.onTerminate = [](int status) { QCoreApplication::exit(status); };
 
     auto entry = zonelet::runEntrySequence();

@@ -122,11 +122,15 @@ void SimStatusBar::paint(QPainter& painter, const QRectF& bar, bool dark) const 
             QPointF origin(face.center().x() - size.width() / 2, face.center().y() - size.height() / 2);
             painter.drawImage(QRectF(origin, size), picture);
         } else if (!button->title().empty()) {
-            painter.setFont(platform::menuBarFont());
+            QFont font = platform::menuBarFont();
+            QString title = QString::fromStdString(button->title());
+            painter.setFont(font);
             painter.setPen(button->attributedTitle().foreground.value_or(text));
             QRectF textRect = face.adjusted(itemPadding, 0, -itemPadding, 0);
-            painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                             QString::fromStdString(button->title()));
+            // A title centres in its item; one too wide for it starts at the left and is clipped.
+            bool fits = QFontMetricsF(font).horizontalAdvance(title) <= textRect.width();
+            painter.drawText(textRect, Qt::AlignVCenter | (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::TextSingleLine,
+                             title);
         }
         if (item->menu() && item->menu()->isTracking()) {
             // The open item's highlight, as the system draws it under its menu.
