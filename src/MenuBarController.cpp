@@ -7,6 +7,7 @@
 
 #include "AppContext.h"
 #include "PreferencesStore.h"
+#include "PreferencesWindowController.h"
 #include "SpaceHeatTracker.h"
 #include "SpaceRowView.h"
 #include "platform/Appearance.h"
@@ -36,9 +37,6 @@ QColor srgb(QColor color) {
     QColor converted = color.toRgb();
     return converted.isValid() ? converted : color;
 }
-
-// The preferences window's own controller shows it; until it exists there is nothing to show.
-void showPreferencesWindow() {}
 
 }  // namespace
 
@@ -216,7 +214,7 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
 }
 
 void MenuBarController::showPreferences() {
-    showPreferencesWindow();
+    PreferencesWindowController::shared().showWindow();
     services().application->activateIgnoringOtherApps();
 }
 

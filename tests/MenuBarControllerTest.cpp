@@ -5,6 +5,7 @@
 
 #include "MenuBarController.h"
 #include "PreferencesStore.h"
+#include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "SpaceHeatTracker.h"
 #include "SpaceRowView.h"
@@ -296,6 +297,7 @@ TEST_F(MenuBarControllerTest, KeyEquivalentsOpenPreferencesAndQuit) {
     EXPECT_FALSE(menu().performKeyEquivalent(plainQ));
     EXPECT_TRUE(menu().performKeyEquivalent(comma));
     EXPECT_FALSE(menu().isTracking());
+    EXPECT_TRUE(zonelet::PreferencesWindowController::shared().isOpen());
     EXPECT_EQ(world->application.activations, 1);
     EXPECT_TRUE(world->desktop.programFrontmost);
     EXPECT_FALSE(world->application.isTerminated());
