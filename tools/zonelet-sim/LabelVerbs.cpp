@@ -64,12 +64,19 @@ const StateField signs("signs", [](Simulator& s) -> json {
             visible = s.world().desktop.isVisible(*w);
         }
         sign["spaces"] = spaces;
+        // On its own Space and no other.
+        sign["bound"] = spaces.size() == 1 && spaces[0] == id;
         sign["visible"] = visible;
         sign["behavior"] = window->collectionBehavior();
         sign["level"] = window->level();
         out.push_back(sign);
     }
     return out;
+});
+
+const StateField signCount("signCount", [](Simulator& s) -> json {
+    auto* c = controller(s);
+    return c ? c->windows().size() : 0;
 });
 
 const StateField overlay("overlay", [](Simulator& s) -> json {

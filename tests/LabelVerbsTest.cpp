@@ -1,0 +1,69 @@
+// The label parts of the scenario runner, run as its users run it: the misplace verb's errors
+// and the snapshot drawing label windows at their opacity.
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Run runSim(const std::string& script, QStringList arguments = {}) {
+    QProcess p;
+    arguments << "-";
+    p.start(ZONELET_SIM_PATH, arguments);
+    EXPECT_TRUE(p.waitForStarted(10000));
+    p.write(script.data(), static_cast<qint64>(script.size()));
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+}
+
+TEST(LabelVerbsTest, MisplaceNeedsALaunchedProgramAndASign) {
+    auto before = runSim("display Main 1440x900 desktops 2\nmisplace 1 5\n");
+    EXPECT_EQ(before.exitCode, 2);
+    EXPECT_NE(before.err.find("needs 'launch' first"), std::string::npos) << before.err;
+
+    auto noSign = runSim("display Main 1440x900 desktops 2\nactive 1\nlaunch\nmisplace 2 3\n");
+    EXPECT_EQ(noSign.exitCode, 2);
+    EXPECT_NE(noSign.err.find("desktop 2 has no sign"), std::string::npos) << noSign.err;
+
+    auto bad = runSim("display Main 1440x900 desktops 2\nlaunch\nmisplace 1 -4\n");
+    EXPECT_EQ(bad.exitCode, 2);
+}
+
+TEST(LabelVerbsTest, MisplacedSignIsListedOnBothSpaces) {
+    auto run = runSim(
+        "display Main 1440x900 desktops 2\nactive 1\nlaunch\nmisplace 1 5\n"
+        "expect signs.1.spaces.2 = 5\nexpect signs.1.bound = false\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST(LabelVerbsTest, SnapshotDrawsTheActiveDesktopsSignAtItsOpacity) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Desktop 1's sign waits at the swipe opacity; arriving on it starts its fade.
+    auto run = runSim(
+        "display Main 1440x900 desktops 2\nactive 1\nlaunch\nwait 20\nactive 2\nwait 1\n"
+        "active 1\nexpect signs.1.alpha = 0.78\nsnapshot arriving\nwait 1\nsnapshot arrived\n",
+        {"--out", dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QImage arriving(dir.filePath("arriving.png")), arrived(dir.filePath("arrived.png"));
+    ASSERT_FALSE(arriving.isNull());
+    ASSERT_FALSE(arrived.isNull());
+    // The sign is centred; its fill ("Ember" cold: black at 0.78) darkens the middle of the
+    // picture while it shows, and nothing of it is left once it has faded.
+    QPoint inside(720, 310);
+    QColor shown = arriving.pixelColor(inside), gone = arrived.pixelColor(inside);
+    EXPECT_LT(shown.lightness(), gone.lightness() - 40);
+    // Outside the sign the picture is the same in both.
+    EXPECT_EQ(arriving.pixelColor(QPoint(20, 450)), arrived.pixelColor(QPoint(20, 450)));
+}
+
+}  // namespace
