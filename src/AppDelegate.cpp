@@ -4,6 +4,7 @@
 #include "MissionControlWatcher.h"
 #include "SpaceHeatTracker.h"
 #include "SwipeWatcher.h"
+#include "ThemePreviewRenderer.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
@@ -31,6 +32,7 @@ void migrateLegacyDefaultsIfNeeded() {
 EntryResult runEntrySequence() {
     migrateLegacyDefaultsIfNeeded();
     services().application->setActivationPolicy(platform::Application::ActivationPolicy::accessory);
+    if (auto status = ThemePreviewRenderer::runIfRequested(services().arguments)) return {nullptr, *status};
     return {std::make_shared<AppDelegate>(), 0};
 }
 

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "AppContext.h"
 #include "AppDelegate.h"
@@ -45,6 +46,9 @@ void quitOnSignals(QObject* parent) {
 
 int main(int argc, char** argv) {
     platform::qt::RuntimeDirectory runtimeDirectory;
+    // Without a display (a server, a CI run) the program draws offscreen by itself.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qtApp(argc, argv);
     platform::qt::RealClock clock;
     sim::WorldOptions options;

@@ -1,0 +1,198 @@
+#include "ThemePreviewRenderer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdio>
+
+#include "AppContext.h"
+#include "MenuBarController.h"
+#include "PreferencesStore.h"
+#include "PreferencesWindowController.h"
+#include "SpaceHeatTracker.h"
+#include "SpaceManager.h"
+#include "SpaceRowView.h"
+#include "platform/Appearance.h"
+#include "platform/Window.h"
+
+namespace zonelet {
+
+namespace {
+
+// Tab file names by tab index.
+constexpr const char* kTabFileNames[] = {"label", "colors", "menubar", "theme", "diagnostics", "about"};
+
+std::string lowercase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+QImage grab(QWidget& view) {
+    // Lays the view out at its own size without showing it.
+    view.ensurePolished();
+    if (auto* layout = view.layout()) layout->activate();
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    image.fill(Qt::transparent);
+    view.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+// Encodes and writes one picture. Only a file that was written is reported as written; a failed
+// write is reported on standard error and makes the run's exit status 1.
+void writePicture(const QImage& image, const std::string& path, bool& anyFailed) {
+    if (image.isNull()) return;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG") || png.isEmpty()) return;
+    QSaveFile file(QString::fromStdString(path));
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (file.write(png) != png.size()) {
+        reason = file.errorString();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        reason = file.errorString();
+    }
+    if (reason.isEmpty()) {
+        std::printf("wrote %s\n", path.c_str());
+    } else {
+        std::fprintf(stderr, "failed to write %s: %s\n", path.c_str(), reason.toStdString().c_str());
+        anyFailed = true;
+    }
+    std::fflush(stdout);
+}
+
+bool menuIsDark(const AppTheme& theme) {
+    if (theme.isDark) return *theme.isDark;
+    return services().appearance->isDark();
+}
+
+QFont menuItemFont(const AppTheme& theme) {
+    QFont font = theme.usesMonoFont ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
+                                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(13);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+}  // namespace
+
+QImage ThemePreviewRenderer::renderMenuMock(const AppTheme& theme) {
+    bool dark = menuIsDark(theme);
+    auto& manager = SpaceManager::shared();
+    auto desktops = manager.ordinarySpaces();
+    if (desktops.empty()) return {};
+    auto& store = PreferencesStore::shared();
+    const int n = static_cast<int>(desktops.size());
+    const int height = 24 * n + 12 + 64;
+
+    // The canvas is laid out in points with the origin at the bottom left; Qt's y grows down.
+    QWidget canvas;
+    canvas.setAttribute(Qt::WA_DontShowOnScreen);
+    canvas.setFixedSize(240, height);
+    canvas.setAutoFillBackground(false);
+    auto flip = [height](double y, double h) { return static_cast<int>(height - y - h); };
+    QColor background = dark ? QColor::fromRgbF(0.17f, 0.17f, 0.18f) : QColor::fromRgbF(0.95f, 0.95f, 0.95f);
+
+    std::vector<std::unique_ptr<QWidget>> parts;
+    double cursor = height - 6;
+    auto palette = store.heatPalette();
+    bool foreground = store.colorMode() == ColorMode::colorForeground;
+    for (auto& space : desktops) {
+        auto config = store.colorConfig(space.uuid);
+        QColor dot = (foreground ? config.foreground : config.background).color();
+        std::optional<QColor> glow;
+        double h = SpaceHeatTracker::shared().heat(space.uuid, false);
+        if (h > 0.05) {
+            QColor rim = MenuBarController::adjustedForeground(palette.rim.color(), dark);
+            rim.setAlphaF(static_cast<float>(h));
+            glow = rim;
+        }
+        auto row = std::make_unique<SpaceRowView>(space, manager.displayName(space), dot,
+                                                  space.spaceID == manager.activeSpaceID(), glow);
+        cursor -= 24;
+        row->setParent(&canvas);
+        row->setGeometry(0, flip(cursor, 24), 240, 24);
+        parts.push_back(std::move(row));
+    }
+    QColor lineColor = dark ? QColor::fromRgbF(1, 1, 1, 0.15f) : QColor::fromRgbF(0, 0, 0, 0.15f);
+    QColor textColor = dark ? Qt::white : Qt::black;
+    auto addLine = [&](double y) {
+        auto line = std::make_unique<QWidget>(&canvas);
+        line->setGeometry(12, flip(y, 1), 216, 1);
+        line->setAutoFillBackground(true);
+        QPalette p = line->palette();
+        p.setColor(QPalette::Window, lineColor);
+        line->setPalette(p);
+        parts.push_back(std::move(line));
+    };
+    auto addLabel = [&](const char* text, double y) {
+        auto label = std::make_unique<QLabel>(QString::fromUtf8(text), &canvas);
+        label->setGeometry(14, flip(y, 18), 200, 18);
+        label->setFont(menuItemFont(theme));
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, textColor);
+        label->setPalette(p);
+        parts.push_back(std::move(label));
+    };
+    addLine(cursor - 7);
+    addLabel("Preferences…", cursor - 32);
+    addLine(cursor - 39);
+    addLabel("Quit Zonelet", cursor - 64);
+
+    QImage image(240, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(background);
+        painter.drawRoundedRect(QRectF(0, 0, 240, height), 8, 8);
+    }
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::string>& arguments) {
+    auto it = std::find(arguments.begin(), arguments.end(), argument);
+    if (it == arguments.end() || std::next(it) == arguments.end()) return std::nullopt;
+    const std::string directory = *std::next(it);
+    QDir().mkpath(QString::fromStdString(directory));  // a failure shows up as failed writes
+
+    auto& store = PreferencesStore::shared();
+    const auto storedName = store.object("ThemeName");
+    const std::string remembered = storedName.isString() ? *storedName.asString() : "Alpine";
+    SpaceManager::shared().reload();
+
+    bool anyFailed = false;
+    auto& prefs = PreferencesWindowController::shared();
+    for (auto& theme : AppTheme::all()) {
+        store.setThemeName(theme.name);
+        const int tabs = theme.name == "Alpine" ? 6 : 1;
+        for (int tab = 0; tab < tabs; ++tab) {
+            auto* window = prefs.window();
+            if (!window) continue;
+            prefs.selectedTabIndex = tab;
+            window->setContentView(prefs.buildContent());
+            auto* content = window->contentView();
+            if (!content) continue;
+            writePicture(grab(*content),
+                         directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png",
+                         anyFailed);
+        }
+        writePicture(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png", anyFailed);
+    }
+    store.setThemeName(remembered);
+    return anyFailed ? 1 : 0;
+}
+
+}  // namespace zonelet
