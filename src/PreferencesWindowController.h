@@ -190,8 +190,10 @@ public:
     // The Diagnostics tab's status line of the latest build.
     QPointer<QLabel> diagnosticsStatusLabel;
 
-private:
+    // Puts a built content into the window at the size the theme asks for and lays it out.
     void setContent(QWidget* content);
+
+private:
 
     // Keeps a replaced content alive until the main queue's next turn, so that a control of it
     // may finish the signal that replaced it.

@@ -98,8 +98,10 @@ QImage ThemePreviewRenderer::renderMenuMock(const AppTheme& theme) {
     // The canvas is laid out in points with the origin at the bottom left; Qt's y grows down.
     QWidget canvas;
     canvas.setAttribute(Qt::WA_DontShowOnScreen);
-    canvas.setFixedSize(240, height);
+    canvas.resize(240, height);
     canvas.setAutoFillBackground(false);
+    // The off-screen window's appearance: the rows read their colours from it.
+    canvas.setPalette(platform::appearancePalette(*services().appearance, dark));
     auto flip = [height](double y, double h) { return static_cast<int>(height - y - h); };
     QColor background = dark ? QColor::fromRgbF(0.17f, 0.17f, 0.18f) : QColor::fromRgbF(0.95f, 0.95f, 0.95f);
 
@@ -182,8 +184,8 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
             auto* window = prefs.window();
             if (!window) continue;
             prefs.selectedTabIndex = tab;
-            window->setContentView(prefs.buildContent());
-            auto* content = window->contentView();
+            prefs.setContent(prefs.buildContent());
+            auto* content = prefs.contentView();
             if (!content) continue;
             writePicture(grab(*content),
                          directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png",
