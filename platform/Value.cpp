@@ -75,7 +75,7 @@ bool Value::isArrayOfNumbers() const {
     return true;
 }
 
-const Value& Value::operator[](std::string_view key) const {
+const Value& Value::operator[](std::string_view key) const& {
     auto* d = asDictionary();
     if (!d) return kAbsent;
     auto it = d->find(key);

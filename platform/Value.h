@@ -71,7 +71,9 @@ public:
     bool isArrayOfNumbers() const;
 
     // Member of a dictionary; absent when this is not a dictionary or has no such key.
-    const Value& operator[](std::string_view key) const;
+    // Of a temporary, the member is a copy, so chains like `defaults.object(key)["a"]` stay safe.
+    const Value& operator[](std::string_view key) const&;
+    Value operator[](std::string_view key) const&& { return (*this)[key]; }
 
     bool operator==(const Value& other) const = default;
 
