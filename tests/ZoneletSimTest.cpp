@@ -2,8 +2,9 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -160,8 +161,17 @@ TEST(ZoneletSimTest, TheTimelineShowsEveryLogLineWithItsTime) {
     auto lines = run.outLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "2.500 [Zonelet] migrated 2 settings from legacy domain");
-    const std::regex timed(R"(^\d+\.\d{3} \S.*$)");
-    for (auto& l : lines) EXPECT_TRUE(std::regex_match(l, timed)) << l;
+    // "<seconds>.<3 decimals> <text>"
+    auto timed = [](const std::string& l) {
+        auto dot = l.find('.');
+        auto digits = [&](std::size_t from, std::size_t to) {
+            return from < to && std::all_of(l.begin() + static_cast<std::ptrdiff_t>(from),
+                                             l.begin() + static_cast<std::ptrdiff_t>(to), ::isdigit);
+        };
+        return dot != std::string::npos && digits(0, dot) && l.size() > dot + 5 && digits(dot + 1, dot + 4) &&
+               l[dot + 4] == ' ' && l[dot + 5] != ' ';
+    };
+    for (auto& l : lines) EXPECT_TRUE(timed(l)) << l;
 }
 
 TEST(ZoneletSimTest, NoSecondMigrationOnTheNextLaunchWithTheSameDefaults) {
