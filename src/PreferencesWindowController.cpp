@@ -126,10 +126,21 @@ QComboBox* popUp(const std::vector<std::string>& titles) {
     return combo;
 }
 
-QPushButton* pushButton(const std::string& title) {
+// A push button with the rounded bezel of the appearance.
+QPushButton* pushButton(const std::string& title, bool dark) {
     auto* button = new QPushButton(QString::fromStdString(title));
     button->setFont(DS::systemFont(13));
     button->setAutoDefault(false);
+    const char* face = dark ? "#5a5a5d" : "#ffffff";
+    const char* pressed = dark ? "#6e6e72" : "#e6e6e6";
+    const char* edge = dark ? "rgba(255,255,255,0.14)" : "rgba(0,0,0,0.18)";
+    const char* text = dark ? "rgba(255,255,255,0.88)" : "rgba(0,0,0,0.85)";
+    const char* disabled = dark ? "rgba(255,255,255,0.35)" : "rgba(0,0,0,0.3)";
+    button->setStyleSheet(QString("QPushButton { background: %1; color: %4; border: 1px solid %3; border-radius: 6px;"
+                                  " padding: 3px 14px; }"
+                                  "QPushButton:pressed { background: %2; }"
+                                  "QPushButton:disabled { color: %5; }")
+                              .arg(face, pressed, edge, text, disabled));
     return button;
 }
 
@@ -712,7 +723,7 @@ TabItem PreferencesWindowController::makeDiagnosticsTab() {
     form.note(
         "If desktop labels misbehave, send a diagnostic log so the issue can be tracked down. Reproduce the "
         "problem first, then click the button below and paste the result into your report.");
-    auto* copyLog = pushButton("Copy Diagnostic Log to Clipboard");
+    auto* copyLog = pushButton("Copy Diagnostic Log to Clipboard", isDark());
     copyLog->setObjectName("copyDiagnosticLog");
     connect(copyLog, &QPushButton::clicked, this, [this, copyLog] { copyDiagnosticLog(copyLog); });
     form.full(copyLog);
@@ -733,7 +744,7 @@ TabItem PreferencesWindowController::makeDiagnosticsTab() {
     command->setCursorPosition(0);  // shows the start; the tail is what gets cut
     command->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     form.full(command);
-    auto* copyCommand = pushButton("Copy Command");
+    auto* copyCommand = pushButton("Copy Command", isDark());
     copyCommand->setObjectName("copyLogCommand");
     connect(copyCommand, &QPushButton::clicked, this, [this] { copyLogCommand(); });
     form.full(copyCommand);
