@@ -112,6 +112,31 @@ private:
     Nav navigation_;
 };
 
+// A read-only, selectable field that cuts a text too long for it at the tail with an ellipsis
+// while it is not being used; the whole text stays what is selected and copied.
+class TruncatingField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (hasFocus() || hasSelectedText()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        QRect inner = rect().adjusted(7, 0, -7, 0);
+        p.setPen(palette().color(QPalette::Text));
+        p.setFont(font());
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
+    }
+};
+
 QCheckBox* checkbox(const std::string& title, bool on) {
     auto* box = new QCheckBox(QString::fromStdString(title));
     box->setFont(DS::systemFont(13));
@@ -736,7 +761,7 @@ TabItem PreferencesWindowController::makeDiagnosticsTab() {
     form.full(status);
     form.header("Manual log gathering");
     form.note("Or run this in Terminal and paste the output:");
-    auto* command = new QLineEdit(QString::fromUtf8(DiagnosticLog::shellCommand.data(),
+    auto* command = new TruncatingField(QString::fromUtf8(DiagnosticLog::shellCommand.data(),
                                                     static_cast<qsizetype>(DiagnosticLog::shellCommand.size())));
     command->setObjectName("logCommand");
     command->setReadOnly(true);

@@ -51,10 +51,8 @@ class PreferencesPicturesTest : public testing_support::SimTest {};
 TEST_F(PreferencesPicturesTest, EveryThemeOnEveryTabFitsItsWindow) {
     addDisplay(4);
     context();
-    SpaceManager::shared().setName("Mail", SpaceManager::shared().ordinarySpaces().empty()
-                                               ? SpaceInfo{}
-                                               : SpaceManager::shared().ordinarySpaces()[0]);
     SpaceManager::shared().reload();
+    SpaceManager::shared().setName("Mail and Calendar", SpaceManager::shared().ordinarySpaces().at(0));
     auto& prefs = PreferencesWindowController::shared();
     QDir().mkpath("prefs-pictures");
     int checked = 0;
