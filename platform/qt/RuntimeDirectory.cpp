@@ -1,17 +1,39 @@
 #include "platform/qt/RuntimeDirectory.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform::qt {
+
+namespace {
+// A real directory (not a link) that belongs to this user and that only this user can enter.
+bool isPrivateDirectory(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+}
+}  // namespace
 
 RuntimeDirectory::RuntimeDirectory() {
     if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) return;
     std::error_code ec;
     auto base = std::filesystem::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    // mkdtemp makes a unique directory only this user can enter (mode 0700), as Qt requires.
+    // One directory per user, kept between runs, so that processes that end abruptly leave
+    // nothing behind. Used only when it is provably ours and private.
+    auto shared = (base / ("zonelet-runtime-" + std::to_string(::getuid()))).string();
+    if (::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) {
+        if (isPrivateDirectory(shared)) {
+            ::setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+            return;
+        }
+    }
+    // Someone else holds that name: a fresh private directory for this process alone.
     std::string pattern = (base / "zonelet-runtime-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');

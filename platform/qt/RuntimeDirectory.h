@@ -1,7 +1,6 @@
 #pragma once
 // Qt wants a per-user runtime directory and warns on every start without one. Headless runs
-// (tests, the simulator, containers) often have none: this makes a private one for the life of
-// the process and removes it at the end.
+// (tests, the simulator, containers) often have none: this provides a private one.
 
 #include <string>
 
@@ -9,14 +8,16 @@ namespace platform::qt {
 
 class RuntimeDirectory {
 public:
-    // Sets XDG_RUNTIME_DIR to a fresh private directory when it is unset or empty; otherwise
-    // leaves the environment alone. Call before the Qt application object is made.
+    // When XDG_RUNTIME_DIR is unset or empty, points it at <tmp>/zonelet-runtime-<uid> (made
+    // with mode 0700 and used only if it is a real directory of this user's with that mode),
+    // else at a fresh private directory removed again at the end. Otherwise leaves the
+    // environment alone. Call before the Qt application object is made.
     RuntimeDirectory();
     ~RuntimeDirectory();
     RuntimeDirectory(const RuntimeDirectory&) = delete;
     RuntimeDirectory& operator=(const RuntimeDirectory&) = delete;
 
-    // The directory this object made, or empty when the environment already had one.
+    // The per-process directory this object made, or empty.
     const std::string& created() const { return created_; }
 
 private:
