@@ -1,8 +1,15 @@
 #include "platform/Window.h"
 
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
+
+namespace {
+// Opacity is a fraction, as window servers keep it; anything else is brought into range.
+double opacity(double alpha) { return std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0); }
+}  // namespace
 
 void Window::WidgetDeleter::operator()(QWidget* w) const { delete w; }
 
@@ -30,13 +37,13 @@ void Window::setFrame(Rect frame, bool display) {
 
 void Window::setAlphaValue(double alpha) {
     ++alphaGeneration_;  // a running fade stops here
-    alpha_ = alpha;
+    alpha_ = opacity(alpha);
     report(WindowHost::Change::alpha);
 }
 
 void Window::setAnimatedAlpha(std::uint64_t generation, double alpha) {
     if (generation != alphaGeneration_) return;
-    alpha_ = alpha;
+    alpha_ = opacity(alpha);
     report(WindowHost::Change::alpha);
 }
 

@@ -73,7 +73,8 @@ public:
     void setFrame(Rect frame, bool display = false);
 
     double alphaValue() const { return alpha_; }
-    // A direct assignment; it supersedes any animation of the opacity still running.
+    // A direct assignment, kept within 0...1 (not a number counts as 0); it supersedes any
+    // animation of the opacity still running.
     void setAlphaValue(double alpha);
 
     int level() const { return level_; }

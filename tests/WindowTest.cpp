@@ -3,6 +3,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <cmath>
 #include <memory>
 
 #include "SimFixture.h"
@@ -120,6 +121,18 @@ TEST_F(WindowTest, OwnsItsContentViewAndSizesItToTheFrame) {
     EXPECT_EQ(view->size(), QSize(320, 90));
     w->setContentView(new QWidget);
     EXPECT_TRUE(view.isNull());
+}
+
+TEST_F(WindowTest, OpacityStaysWithinZeroAndOne) {
+    addDisplay(1);
+    auto w = make();
+    struct Case {
+        double given, kept;
+    } cases[] = {{0.4, 0.4}, {1.5, 1.0}, {-0.2, 0.0}, {std::nan(""), 0.0}};
+    for (auto c : cases) {
+        w->setAlphaValue(c.given);
+        EXPECT_EQ(w->alphaValue(), c.kept) << c.given;
+    }
 }
 
 TEST_F(WindowTest, ProcessActivityIsRecordedUntilItsTokenIsReleased) {
