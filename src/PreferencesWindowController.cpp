@@ -204,6 +204,8 @@ int PillTabButton::standardWidth() const {
 
 QSize PillTabButton::sizeHint() const { return {standardWidth() + 20, 26}; }
 
+QRectF PillTabButton::underlineRect() const { return {10, height() - 1.0 - 2.0, sizeHint().width() - 20.0, 2}; }
+
 void PillTabButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -213,8 +215,9 @@ void PillTabButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     }
     if (underline) {
-        // The bar sits 1 point above the bottom edge, inset 10 points on each side.
-        p.fillRect(QRectF(10, height() - 1 - 2, standardWidth() - 20, 2), *underline);
+        // The bar sits 1 point above the bottom edge, 10 points in from each end of the
+        // button's intrinsic width.
+        p.fillRect(underlineRect(), *underline);
     }
     p.setFont(font());
     p.setPen(titleColor.isValid() ? titleColor : palette().color(QPalette::ButtonText));

@@ -45,6 +45,9 @@ public:
     QSize sizeHint() const override;
     // The width the title alone needs (a standard button's intrinsic width).
     int standardWidth() const;
+    // Where the underline bar is drawn: 1 point above the bottom edge, 10 points in from each
+    // end of the intrinsic width.
+    QRectF underlineRect() const;
 
     int tag = 0;
     // Drawn by restyling: fill of the highlight, its corner radius, and the underline bar.

@@ -178,6 +178,14 @@ TEST_F(PreferencesWindowTest, RestylingMarksOnlyTheSelectedButton) {
     }
     EXPECT_EQ(underlined, 1);
     EXPECT_TRUE(prefs.tabButtons[2]->underline.has_value());
+    // The bar stands centred under the title, 2 points high and 1 point above the bottom.
+    auto* selected = prefs.tabButtons[2].data();
+    auto bar = selected->underlineRect();
+    EXPECT_DOUBLE_EQ(bar.left(), 10);
+    EXPECT_DOUBLE_EQ(bar.width(), selected->sizeHint().width() - 20);
+    EXPECT_DOUBLE_EQ(bar.height(), 2);
+    EXPECT_DOUBLE_EQ(bar.bottom(), selected->height() - 1);
+    EXPECT_NEAR(bar.center().x(), selected->width() / 2.0, 0.5);
 
     auto& pills = open("Coral", 1);
     auto accent = PreferencesStore::shared().theme().accent;
