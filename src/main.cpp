@@ -13,6 +13,7 @@
 #include "platform/BackgroundQueue.h"
 #include "platform/qt/QtMainQueueDriver.h"
 #include "platform/qt/QtMenuPresenter.h"
+#include "platform/qt/MessageFilter.h"
 #include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/QtPasteboard.h"
 #include "platform/sim/World.h"
@@ -46,6 +47,7 @@ void quitOnSignals(QObject* parent) {
 
 int main(int argc, char** argv) {
     platform::qt::RuntimeDirectory runtimeDirectory;
+    platform::qt::installOffscreenMessageFilter();
     // Without a display (a server, a CI run) the program draws offscreen by itself.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/MessageFilter.h"
 #include "platform/qt/RuntimeDirectory.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     platform::qt::RuntimeDirectory runtimeDirectory;
+    platform::qt::installOffscreenMessageFilter();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "Simulator.h"
+#include "platform/qt/MessageFilter.h"
 #include "platform/qt/RuntimeDirectory.h"
 
 namespace simtool {
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
 
     platform::qt::RuntimeDirectory runtimeDirectory;
+    platform::qt::installOffscreenMessageFilter();
     QApplication qtApp(argc, argv);
     sim::WorldOptions options;
     options.defaultsDirectory = defaultsDir;
