@@ -1,21 +1,17 @@
 // Heat, engagement and settings through the real scenario runner, including a second launch
 // over the same defaults directory.
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
-namespace {
+#include "SimProcess.h"
 
-struct SimRun {
-    int status;
-    std::string output;
-};
+namespace {
 
 class HeatVerbsTest : public ::testing::Test {
 protected:
@@ -28,21 +24,10 @@ protected:
     ~HeatVerbsTest() override { std::filesystem::remove_all(dir_); }
 
     // Runs a script, with the defaults kept as files in this test's directory when asked.
-    SimRun run(const std::string& script, bool keepDefaults = false) {
-        auto path = dir_ / "script.sim";
-        std::ofstream(path) << script;
-        std::string command = std::string("QT_QPA_PLATFORM=offscreen '") + ZONELET_SIM_PATH + "' ";
-        if (keepDefaults) command += "--defaults '" + (dir_ / "defaults").string() + "' ";
-        command += "'" + path.string() + "' 2>&1";
-        SimRun result{-1, {}};
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-            int raw = ::pclose(pipe);
-            result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        }
-        return result;
+    testing_support::SimRun run(const std::string& script, bool keepDefaults = false) {
+        QStringList arguments;
+        if (keepDefaults) arguments << "--defaults" << QString::fromStdString((dir_ / "defaults").string());
+        return testing_support::runSim(script, arguments);
     }
 
     std::filesystem::path dir_;
@@ -59,7 +44,7 @@ TEST_F(HeatVerbsTest, SecondLaunchStartsFromTheStoredRecency) {
         "expect heat.1 = 0.78\n"
         "expect heat.2 = 1\n",
         true);
-    ASSERT_EQ(first.status, 0) << first.output;
+    ASSERT_EQ(first.exitCode, 0) << first.output();
 
     // A fresh process on the same desktop layout, with desktop 3 in front and no engagement yet.
     auto second = run(
@@ -74,7 +59,7 @@ TEST_F(HeatVerbsTest, SecondLaunchStartsFromTheStoredRecency) {
         "expect heat.3 = 1\n"
         "expect heat.2 = 0.78\n",
         true);
-    EXPECT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output();
 
     // Without the directory nothing carries over.
     auto memory = run(
@@ -82,7 +67,7 @@ TEST_F(HeatVerbsTest, SecondLaunchStartsFromTheStoredRecency) {
         "active 3\n"
         "launch\n"
         "expect heat.2 = 0\n");
-    EXPECT_EQ(memory.status, 0) << memory.output;
+    EXPECT_EQ(memory.exitCode, 0) << memory.output();
 }
 
 TEST_F(HeatVerbsTest, EngagementsInTheProgramDoNotWarm) {
@@ -96,7 +81,7 @@ TEST_F(HeatVerbsTest, EngagementsInTheProgramDoNotWarm) {
         "frontmost zonelet\n"
         "active 1\n"
         "expect heat.2 = 0\n");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output();
     // A press in the program counts for nothing even when another application was in front.
     auto s = run(
         "display Main 1440x900 desktops 2\n"
@@ -105,7 +90,7 @@ TEST_F(HeatVerbsTest, EngagementsInTheProgramDoNotWarm) {
         "key zonelet\n"
         "active 2\n"
         "expect heat.1 = 0\n");
-    EXPECT_EQ(s.status, 0) << s.output;
+    EXPECT_EQ(s.exitCode, 0) << s.output();
 }
 
 TEST_F(HeatVerbsTest, SettingsShowTheStoresResolution) {
@@ -125,14 +110,14 @@ TEST_F(HeatVerbsTest, SettingsShowTheStoresResolution) {
         "expect settings.storedColors = 0\n"
         "expect settings.colors.1.background = #ffb5c2ff\n"
         "expect settings.colors.2.foreground = #b0d4ffff\n");
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output();
 }
 
 TEST_F(HeatVerbsTest, MalformedLinesAreErrors) {
     for (const char* line : {"click other", "click zonelet now", "key 3", "frontmost", "frontmost me"}) {
         auto r = run(std::string("display Main 1440x900 desktops 2\nlaunch\n") + line + "\n");
-        EXPECT_EQ(r.status, 2) << line << "\n" << r.output;
-        EXPECT_NE(r.output.find("line 3"), std::string::npos) << r.output;
+        EXPECT_EQ(r.exitCode, 2) << line << "\n" << r.output();
+        EXPECT_NE(r.output().find("line 3"), std::string::npos) << r.output();
     }
 }
 

@@ -7,23 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SimProcess.h"
+
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-Run runSim(const std::string& script, QStringList arguments = {}) {
-    QProcess p;
-    arguments << "-";
-    p.start(ZONELET_SIM_PATH, arguments);
-    EXPECT_TRUE(p.waitForStarted(10000));
-    p.write(script.data(), static_cast<qint64>(script.size()));
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
-}
+using testing_support::runSim;
 
 TEST(LabelVerbsTest, MisplaceNeedsALaunchedProgramAndASign) {
     auto before = runSim("display Main 1440x900 desktops 2\nmisplace 1 5\n");

@@ -8,32 +8,13 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+
+#include "SimProcess.h"
 #include <nlohmann/json.hpp>
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    std::string out, err;
-    std::vector<std::string> outLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(out);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
-    }
-};
-
-Run runSim(const std::string& script, QStringList arguments = {}) {
-    QProcess p;
-    arguments << "-";
-    p.start(ZONELET_SIM_PATH, arguments);
-    EXPECT_TRUE(p.waitForStarted(10000));
-    p.write(script.data(), static_cast<qint64>(script.size()));
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "zonelet-sim crashed";
-    return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
-}
+using testing_support::runSim;
 
 int count(const std::string& haystack, const std::string& needle) {
     int n = 0;
