@@ -1,10 +1,14 @@
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "PreferencesStore.h"
 #include "SimFixture.h"
@@ -175,6 +179,39 @@ TEST_F(ThemePreviewRendererTest, AFailedWriteIsReportedAsAFailureAndTheRunGoesOn
     EXPECT_THAT(failures.front(), HasSubstr("failed to write " + dir + "/prefs-stock-label.png: "));
     EXPECT_THAT(failures.back(), HasSubstr("failed to write " + dir + "/menu-frost.png: "));
     EXPECT_EQ(world->defaults->object("ThemeName"), platform::Value("Alpine"));
+}
+
+}  // namespace
+
+namespace {
+
+// The mode as a user starts it: a process of its own, no display, a fresh user's settings.
+TEST(ThemePreviewProcessTest, RunsHeadlessMigratesFirstAndEndsByItself) {
+    QTemporaryDir home;
+    auto config = home.path() + "/config";
+    auto out = home.path() + "/previews";
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("XDG_CONFIG_HOME", config);
+    p.setProcessEnvironment(env);
+    p.start(ZONELET_PATH, {"--render-theme-previews", out});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Ending by itself means it never reached the event loop, which runs until interrupted.
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    auto printed = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(printed.size(), 19);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 19);
+
+    QFile settings(config + "/zonelet/app.zonelet.json");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    auto stored = nlohmann::json::parse(settings.readAll().toStdString());
+    EXPECT_EQ(stored["DidMigrateLegacyDefaults"], true);
+    EXPECT_EQ(stored["ThemeName"], "Alpine");
 }
 
 }  // namespace
