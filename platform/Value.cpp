@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>
@@ -114,7 +115,10 @@ Value Value::fromPlainJson(const nlohmann::json& j) {
         }
         case nlohmann::json::value_t::object: {
             if (j.size() == 1 && j.contains("data") && j["data"].is_string()) {
-                if (auto bytes = base64Decode(j["data"].get<std::string>())) return Value(*bytes);
+                // Meant as data: text that is not base64 is an error, not a dictionary.
+                auto bytes = base64Decode(j["data"].get<std::string>());
+                if (!bytes) throw std::invalid_argument("\"data\" is not base64");
+                return Value(*bytes);
             }
             Dictionary d;
             for (auto& [k, v] : j.items()) d.emplace(k, fromPlainJson(v));
@@ -128,6 +132,9 @@ std::optional<Value> Value::fromPlainJson(std::string_view text, std::string* er
     try {
         return fromPlainJson(nlohmann::json::parse(text));
     } catch (const nlohmann::json::exception& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    } catch (const std::invalid_argument& e) {
         if (error) *error = e.what();
         return std::nullopt;
     }

@@ -79,6 +79,7 @@ public:
 
     // Plain JSON, as scenario files write values: {"data": "<base64>"} stands for data.
     static std::optional<Value> fromPlainJson(std::string_view text, std::string* error = nullptr);
+    // Throws std::invalid_argument for {"data": TEXT} whose TEXT is not base64.
     static Value fromPlainJson(const nlohmann::json& json);
     nlohmann::json toPlainJson() const;
 

@@ -293,6 +293,9 @@ TEST(ValueTest, PlainJsonAsScenariosWriteIt) {
     std::string error;
     EXPECT_FALSE(Value::fromPlainJson("{broken", &error));
     EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(Value::fromPlainJson(R"({"data": "not base64!"})", &error));
+    EXPECT_NE(error.find("base64"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::pair<double, double> parseSize(const std::string& text) {
 platform::Value parseValue(const std::string& text) {
     std::string error;
     auto v = platform::Value::fromPlainJson(text, &error);
-    if (!v) throw ScenarioError("malformed JSON value: " + text);
+    if (!v) throw ScenarioError("malformed JSON value: " + text + " (" + error + ")");
     return *v;
 }
 
