@@ -9,6 +9,7 @@
 
 #include "AppContext.h"
 #include "CGSPrivate.h"
+#include "DockSwipe.h"
 #include "PreferencesStore.h"
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
@@ -30,17 +31,6 @@ std::string trimmed(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toStdString();
 }
 
-// Dock-swipe gesture fields.
-constexpr int kFieldEventClass = 55;
-constexpr int kFieldGestureKind = 110;
-constexpr int kFieldPhase = 132;
-constexpr int kFieldProgress = 124;
-constexpr int kFieldAxis = 123;
-constexpr int kFieldVelocityX = 129;
-constexpr int kFieldVelocityX2 = 130;
-constexpr std::int64_t kDockControlClass = 30;
-constexpr std::int64_t kDockSwipeKind = 23;
-constexpr std::int64_t kHorizontalAxis = 1;
 // 2^-149, the smallest positive single-precision value: a fling of practically no distance.
 constexpr double kSmallestFloat = static_cast<double>(std::numeric_limits<float>::denorm_min());
 
@@ -48,13 +38,13 @@ void postSwipeEvent(std::int64_t phase, double progress, double velocity) {
     auto* events = services().events;
     if (!events) return;  // no event system: nothing can be created or posted
     platform::CGEvent e;
-    e.setIntegerValueField(kFieldEventClass, kDockControlClass);
-    e.setIntegerValueField(kFieldGestureKind, kDockSwipeKind);
-    e.setIntegerValueField(kFieldPhase, phase);
-    e.setDoubleValueField(kFieldProgress, progress);
-    e.setIntegerValueField(kFieldAxis, kHorizontalAxis);
-    e.setDoubleValueField(kFieldVelocityX, velocity);
-    e.setDoubleValueField(kFieldVelocityX2, velocity);
+    e.setIntegerValueField(dockswipe::fieldEventClass, dockswipe::dockControlClass);
+    e.setIntegerValueField(dockswipe::fieldGestureKind, dockswipe::swipeKind);
+    e.setIntegerValueField(dockswipe::fieldPhase, phase);
+    e.setDoubleValueField(dockswipe::fieldProgress, progress);
+    e.setIntegerValueField(dockswipe::fieldAxis, dockswipe::horizontalAxis);
+    e.setDoubleValueField(dockswipe::fieldVelocityX, velocity);
+    e.setDoubleValueField(dockswipe::fieldVelocityX2, velocity);
     events->post(std::move(e), platform::cgevent::tapLocationSession);
 }
 

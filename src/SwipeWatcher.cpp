@@ -1,21 +1,13 @@
 #include "SwipeWatcher.h"
 
 #include "AppContext.h"
+#include "DockSwipe.h"
 #include "platform/Events.h"
 #include "platform/MainQueue.h"
 
 namespace zonelet {
 
 namespace {
-constexpr int kFieldEventClass = 55;
-constexpr int kFieldGestureKind = 110;
-constexpr int kFieldPhase = 132;
-constexpr int kFieldProgress = 124;
-constexpr int kFieldVelocityX = 129;
-constexpr std::int64_t kDockGestureClass = 30;
-constexpr std::int64_t kDockSwipeKind = 23;
-constexpr std::int64_t kPhaseBegan = 1, kPhaseChanged = 2, kPhaseEnded = 4, kPhaseCancelled = 8;
-
 constexpr int kTapHeadInsert = 0;
 constexpr int kTapListenOnly = 1;
 }  // namespace
@@ -42,20 +34,20 @@ void SwipeWatcher::handle(const platform::CGEvent& event, std::uint32_t type) {
     }
     // Posted events carry their process's identifier: only the hardware's own count.
     if (event.integerValueField(fieldSourceProcessID) != 0 ||
-        event.integerValueField(kFieldEventClass) != kDockGestureClass ||
-        event.integerValueField(kFieldGestureKind) != kDockSwipeKind)
+        event.integerValueField(dockswipe::fieldEventClass) != dockswipe::dockControlClass ||
+        event.integerValueField(dockswipe::fieldGestureKind) != dockswipe::swipeKind)
         return;
-    auto phase = event.integerValueField(kFieldPhase);
-    if (phase == kPhaseBegan || phase == kPhaseChanged) {
+    auto phase = event.integerValueField(dockswipe::fieldPhase);
+    if (phase == dockswipe::phaseBegan || phase == dockswipe::phaseChanged) {
         if (swipeFired_) return;
         swipeFired_ = true;
-        double value = event.doubleValueField(kFieldVelocityX);
-        if (value == 0) value = event.doubleValueField(kFieldProgress);
+        double value = event.doubleValueField(dockswipe::fieldVelocityX);
+        if (value == 0) value = event.doubleValueField(dockswipe::fieldProgress);
         bool isRight = value >= 0;  // false for NaN
         services().mainQueue->async([report = onSwipeBegan, isRight] {
             if (report) report(isRight);
         });
-    } else if (phase == kPhaseEnded || phase == kPhaseCancelled) {
+    } else if (phase == dockswipe::phaseEnded || phase == dockswipe::phaseCancelled) {
         swipeFired_ = false;
     }
 }
