@@ -9,7 +9,6 @@
 
 #include "AppContext.h"
 #include "CGSPrivate.h"
-#include "DockSwipe.h"
 #include "PreferencesStore.h"
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
@@ -38,13 +37,13 @@ void postSwipeEvent(std::int64_t phase, double progress, double velocity) {
     auto* events = services().events;
     if (!events) return;  // no event system: nothing can be created or posted
     platform::CGEvent e;
-    e.setIntegerValueField(dockswipe::fieldEventClass, dockswipe::dockControlClass);
-    e.setIntegerValueField(dockswipe::fieldGestureKind, dockswipe::swipeKind);
-    e.setIntegerValueField(dockswipe::fieldPhase, phase);
-    e.setDoubleValueField(dockswipe::fieldProgress, progress);
-    e.setIntegerValueField(dockswipe::fieldAxis, dockswipe::horizontalAxis);
-    e.setDoubleValueField(dockswipe::fieldVelocityX, velocity);
-    e.setDoubleValueField(dockswipe::fieldVelocityX2, velocity);
+    e.setIntegerValueField(platform::dockswipe::fieldEventClass, platform::dockswipe::dockControlClass);
+    e.setIntegerValueField(platform::dockswipe::fieldGestureKind, platform::dockswipe::swipeKind);
+    e.setIntegerValueField(platform::dockswipe::fieldPhase, phase);
+    e.setDoubleValueField(platform::dockswipe::fieldProgress, progress);
+    e.setIntegerValueField(platform::dockswipe::fieldAxis, platform::dockswipe::horizontalAxis);
+    e.setDoubleValueField(platform::dockswipe::fieldVelocityX, velocity);
+    e.setDoubleValueField(platform::dockswipe::fieldVelocityX2, velocity);
     events->post(std::move(e), platform::cgevent::tapLocationSession);
 }
 

@@ -1,7 +1,6 @@
 #include "SwipeWatcher.h"
 
 #include "AppContext.h"
-#include "DockSwipe.h"
 #include "platform/Events.h"
 #include "platform/MainQueue.h"
 
@@ -34,20 +33,20 @@ void SwipeWatcher::handle(const platform::CGEvent& event, std::uint32_t type) {
     }
     // Posted events carry their process's identifier: only the hardware's own count.
     if (event.integerValueField(fieldSourceProcessID) != 0 ||
-        event.integerValueField(dockswipe::fieldEventClass) != dockswipe::dockControlClass ||
-        event.integerValueField(dockswipe::fieldGestureKind) != dockswipe::swipeKind)
+        event.integerValueField(platform::dockswipe::fieldEventClass) != platform::dockswipe::dockControlClass ||
+        event.integerValueField(platform::dockswipe::fieldGestureKind) != platform::dockswipe::swipeKind)
         return;
-    auto phase = event.integerValueField(dockswipe::fieldPhase);
-    if (phase == dockswipe::phaseBegan || phase == dockswipe::phaseChanged) {
+    auto phase = event.integerValueField(platform::dockswipe::fieldPhase);
+    if (phase == platform::dockswipe::phaseBegan || phase == platform::dockswipe::phaseChanged) {
         if (swipeFired_) return;
         swipeFired_ = true;
-        double value = event.doubleValueField(dockswipe::fieldVelocityX);
-        if (value == 0) value = event.doubleValueField(dockswipe::fieldProgress);
+        double value = event.doubleValueField(platform::dockswipe::fieldVelocityX);
+        if (value == 0) value = event.doubleValueField(platform::dockswipe::fieldProgress);
         bool isRight = value >= 0;  // false for NaN
         services().mainQueue->async([report = onSwipeBegan, isRight] {
             if (report) report(isRight);
         });
-    } else if (phase == dockswipe::phaseEnded || phase == dockswipe::phaseCancelled) {
+    } else if (phase == platform::dockswipe::phaseEnded || phase == platform::dockswipe::phaseCancelled) {
         swipeFired_ = false;
     }
 }

@@ -4,13 +4,15 @@
 
 namespace sim {
 
+namespace dk = platform::dockswipe;
+
 void SimDock::receive(const platform::CGEvent& event) {
-    if (event.integerValueField(fieldEventClass) != dockGestureClass ||
-        event.integerValueField(fieldGestureKind) != dockSwipeKind ||
-        event.integerValueField(fieldAxis) != horizontalAxis)
+    if (event.integerValueField(dk::fieldEventClass) != dk::dockControlClass ||
+        event.integerValueField(dk::fieldGestureKind) != dk::swipeKind ||
+        event.integerValueField(dk::fieldAxis) != dk::horizontalAxis)
         return;
-    auto phase = event.integerValueField(fieldPhase);
-    if (phase == began || (phase == changed && !gesture_)) {
+    auto phase = event.integerValueField(dk::fieldPhase);
+    if (phase == dk::phaseBegan || (phase == dk::phaseChanged && !gesture_)) {
         // A gesture whose began event was missed starts with its first changed event.
         Gesture g;
         if (ignoreCount_ > 0) {
@@ -20,12 +22,12 @@ void SimDock::receive(const platform::CGEvent& event) {
         gesture_ = g;
         return;
     }
-    if (phase != ended && phase != cancelled) return;
+    if (phase != dk::phaseEnded && phase != dk::phaseCancelled) return;
     if (!gesture_) return;  // an end without a gesture
     auto gesture = *gesture_;
     gesture_.reset();
-    if (gesture.ignored || phase == cancelled) return;
-    finish(event.doubleValueField(fieldProgress), event.doubleValueField(fieldVelocityX));
+    if (gesture.ignored || phase == dk::phaseCancelled) return;
+    finish(event.doubleValueField(dk::fieldProgress), event.doubleValueField(dk::fieldVelocityX));
 }
 
 void SimDock::finish(double progress, double velocity) {

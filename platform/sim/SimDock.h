@@ -15,18 +15,6 @@ namespace sim {
 
 class SimDock {
 public:
-    // Gesture fields and values the Dock recognises.
-    static constexpr int fieldEventClass = 55;
-    static constexpr int fieldGestureKind = 110;
-    static constexpr int fieldPhase = 132;
-    static constexpr int fieldProgress = 124;
-    static constexpr int fieldAxis = 123;
-    static constexpr int fieldVelocityX = 129;
-    static constexpr std::int64_t dockGestureClass = 30;
-    static constexpr std::int64_t dockSwipeKind = 23;
-    static constexpr std::int64_t horizontalAxis = 1;
-    enum Phase : std::int64_t { began = 1, changed = 2, ended = 4, cancelled = 8 };
-
     // A gesture ending at this speed or faster is a fling.
     static constexpr double flingVelocity = 50.0;
     // How long the rest of the slide takes after a gesture ends past half way.
