@@ -1,0 +1,78 @@
+#pragma once
+// Qt's own xcb connection, shared by every part of the X11 backend: the root window, interned
+// atoms, and one native event filter that hands X events to the parts that asked for them.
+// Our event masks are ORed with Qt's on the root, never replacing them.
+
+#include <QAbstractNativeEventFilter>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace platform::x11 {
+
+class X11Connection : public QAbstractNativeEventFilter {
+public:
+    // Null when Qt does not run on xcb (offscreen, wayland) or the EWMH atoms cannot be set up.
+    static std::unique_ptr<X11Connection> open();
+    ~X11Connection() override;
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+    int screenNumber() const { return screenNumber_; }
+    xcb_ewmh_connection_t* ewmh() { return &ewmh_; }
+
+    // The atom of that name, interned once.
+    xcb_atom_t atom(std::string_view name);
+
+    // Adds bits to the root window's event mask, keeping the ones already selected.
+    void addRootEventMask(std::uint32_t mask);
+
+    // Called for every X event Qt reads (response type with the send-event bit cleared).
+    // Returns an id for removeListener. A listener returning true consumes the event.
+    using Listener = std::function<bool(const xcb_generic_event_t&)>;
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    // Called for PropertyNotify on the root window, with the atom that changed.
+    int addRootPropertyListener(std::function<void(xcb_atom_t)> listener);
+
+    // Reads of root-window properties; nullopt when absent or of another format.
+    std::optional<std::uint32_t> rootCardinal(xcb_atom_t property);
+    std::optional<std::vector<std::uint8_t>> rootBytes(xcb_atom_t property, xcb_atom_t type);
+    void setRootBytes(xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
+                      const void* data, std::uint32_t elements);
+
+    // Whether a compositing manager owns _NET_WM_CM_Sn of this screen.
+    bool compositorRunning();
+
+    // The window named by _NET_SUPPORTING_WM_CHECK, when an EWMH window manager answers.
+    std::optional<xcb_window_t> windowManagerCheck();
+    // Whether _NET_SUPPORTED lists every atom given.
+    bool supports(const std::vector<xcb_atom_t>& atoms);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    X11Connection(xcb_connection_t* connection, int screenNumber);
+
+    xcb_connection_t* connection_;
+    int screenNumber_;
+    xcb_window_t root_ = 0;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ewmhReady_ = false;
+    std::unordered_map<std::string, xcb_atom_t> atoms_;
+    int nextListener_ = 1;
+    std::vector<std::pair<int, Listener>> listeners_;
+};
+
+}  // namespace platform::x11
