@@ -41,8 +41,8 @@ double plainItemWidth(const MenuItem& item) {
 // The popup's face: a rounded panel with a hairline edge.
 class MenuWindow : public QWidget {
 public:
-    MenuWindow(bool dark, std::function<void()> closedByUser)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser)
+        : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
           dark_(dark), closedByUser_(std::move(closedByUser)) {
         setAttribute(Qt::WA_TranslucentBackground);
         // Without a screen the window is shown to its widgets only (the offscreen platform
@@ -137,7 +137,8 @@ private:
 
 }  // namespace
 
-QtMenuPresenter::QtMenuPresenter(const Appearance& appearance) : appearance_(appearance) {}
+QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, WindowKind kind)
+    : appearance_(appearance), kind_(kind) {}
 
 QtMenuPresenter::~QtMenuPresenter() {
     for (auto& [menu, shown] : shown_) {
@@ -155,7 +156,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     retired_.clear();
     if (shown_.count(&menu)) dismiss(menu);
     bool dark = isDark(menu);
-    auto window = std::make_unique<MenuWindow>(dark, [this, &menu] {
+    auto type = kind_ == WindowKind::popup ? Qt::Popup : Qt::Window;
+    auto window = std::make_unique<MenuWindow>(dark, type, [this, &menu] {
         // Closed by the window system (a click elsewhere): the menu stops tracking.
         if (shown_.count(&menu)) menu.cancelTracking();
     });
