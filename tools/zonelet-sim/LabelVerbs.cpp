@@ -92,6 +92,18 @@ const StateField signCount("signCount", [](Simulator& s) -> json {
     return c ? c->windows().size() : 0;
 });
 
+// How many signs a user sees now: on a Space in front on some display and not transparent.
+const StateField signsSeen("signsSeen", [](Simulator& s) -> json {
+    auto* c = controller(s);
+    if (!c) return 0;
+    int seen = 0;
+    for (auto& [id, window] : c->windows()) {
+        auto* w = simWindow(s, *window);
+        if (w && s.world().desktop.isVisible(*w) && window->alphaValue() > 0) ++seen;
+    }
+    return seen;
+});
+
 const StateField overlay("overlay", [](Simulator& s) -> json {
     // The overlay window that is still on screen, including one that is fading out.
     for (auto* w : s.world().windowHost.windows())
