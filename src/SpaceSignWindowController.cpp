@@ -404,6 +404,16 @@ void SpaceSignWindowController::spacesChanged() {
         reframe(*window, s, name);
     }
     refreshHeat();
+    // A desktop can come to the front of another display without being reached (the one in
+    // front there went away); its primed sign then fades as on an arrival instead of staying.
+    if (isTouring_ || isShowing_) return;
+    std::vector<WindowPtr> showing;
+    for (auto id : manager.spacesInView()) {
+        if (id == manager.activeSpaceID()) continue;
+        if (auto it = windows_.find(id); it != windows_.end() && it->second->alphaValue() != 0)
+            showing.push_back(it->second);
+    }
+    if (!showing.empty()) fade(showing, 0.0, arrivalFade);
 }
 
 void SpaceSignWindowController::screenParametersChanged() {
