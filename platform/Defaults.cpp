@@ -24,12 +24,21 @@ Value lookup(const Value::Dictionary& d, std::string_view key) {
     return it == d.end() ? Value() : it->second;
 }
 
-void store(Value::Dictionary& d, std::string_view key, Value value) {
+// True when the dictionary changed.
+bool store(Value::Dictionary& d, std::string_view key, Value value) {
+    auto it = d.find(key);
     if (value.isAbsent()) {
-        if (auto it = d.find(key); it != d.end()) d.erase(it);
-    } else {
-        d.insert_or_assign(std::string(key), std::move(value));
+        if (it == d.end()) return false;
+        d.erase(it);
+        return true;
     }
+    if (it != d.end()) {
+        if (it->second == value) return false;
+        it->second = std::move(value);
+        return true;
+    }
+    d.emplace(std::string(key), std::move(value));
+    return true;
 }
 
 void syncDirectory(const std::filesystem::path& dir) {
@@ -53,7 +62,7 @@ Value MemoryDefaults::appValue(std::string_view key, std::string_view domain) co
 void MemoryDefaults::setAppValue(std::string_view key, Value value, std::string_view domain) {
     auto it = domains_.find(domain);
     if (it == domains_.end()) it = domains_.emplace(std::string(domain), Value::Dictionary{}).first;
-    store(it->second, key, std::move(value));
+    if (store(it->second, key, std::move(value)) && domain == domain_) bumpGeneration();
 }
 
 FileDefaults::FileDefaults(std::filesystem::path directory, std::string programDomain, SystemLog* log)
@@ -139,7 +148,8 @@ void FileDefaults::setAppValue(std::string_view key, Value value, std::string_vi
     load(domain);
     auto& contents = cache_[std::string(domain)];
     auto updated = contents;
-    store(updated, key, std::move(value));
+    if (!store(updated, key, std::move(value))) return;  // unchanged: the file stays untouched
+    if (domain == domain_) bumpGeneration();
     if (readOnly_.count(domain) == 0 && !write(domain, updated)) {
         if (log_) log_->log("defaults: could not write " + fileFor(domain).string());
         // The value still holds for this run; the file keeps its last good contents.

@@ -2,6 +2,8 @@
 // The user defaults: domains of key -> Value. The program reads and writes its own domain and
 // may read other domains (the legacy migration).
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -30,6 +32,17 @@ public:
     virtual void setAppValue(std::string_view key, Value value, std::string_view domain) = 0;
 
     virtual std::string programDomain() const = 0;
+
+    // Changes whenever a value of the program's domain changes (never when a set leaves it as
+    // it was), so a reader can keep a decode of a stored value and trust it while this holds.
+    // Cheap enough to read on every access.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+
+protected:
+    void bumpGeneration() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 // Domains in memory: tests and simulator runs without a defaults directory.

@@ -263,6 +263,42 @@ TEST_F(FileDefaultsTest, WritesGoToTheDirectoryEvenWhenItDoesNotExistYet) {
     EXPECT_EQ(d.object("k"), Value(1));
 }
 
+// The generation lets readers keep decodes of stored values: it moves on every real change of the
+// program's domain and only then.
+TEST_F(FileDefaultsTest, TheGenerationMovesOnARealChangeOfTheProgramsDomainOnly) {
+    platform::MemoryDefaults memory(kDomain);
+    auto file = open();
+    for (platform::Defaults* d : {static_cast<platform::Defaults*>(&memory), static_cast<platform::Defaults*>(file.get())}) {
+        auto g0 = d->generation();
+        d->set("k", Value(1));
+        auto g1 = d->generation();
+        EXPECT_NE(g1, g0) << "a new key";
+        d->set("k", Value(1));
+        EXPECT_EQ(d->generation(), g1) << "the same value again";
+        d->set("k", Value(2));
+        auto g2 = d->generation();
+        EXPECT_NE(g2, g1) << "a changed value";
+        d->setAppValue("k", Value(3), "other.domain");
+        EXPECT_EQ(d->generation(), g2) << "another domain";
+        d->set("absent", Value());
+        EXPECT_EQ(d->generation(), g2) << "removing a key that is not there";
+        d->set("k", Value());
+        EXPECT_NE(d->generation(), g2) << "a removed key";
+    }
+}
+
+TEST_F(FileDefaultsTest, SettingTheStoredValueAgainDoesNotTouchTheFile) {
+    auto d = open();
+    d->set("SignTextSize", Value(120.0));
+    // Mark the file by hand: an unchanged set must not write it back.
+    writeFile(file(), readFile(file()) + " ");
+    auto marked = readFile(file());
+    d->set("SignTextSize", Value(120.0));
+    EXPECT_EQ(readFile(file()), marked);
+    d->set("Missing", Value());
+    EXPECT_EQ(readFile(file()), marked) << "removing a key that is not there";
+}
+
 TEST(MemoryDefaultsTest, KeepsDomainsApartAndAnswersNoKeyListForAnEmptyDomain) {
     platform::MemoryDefaults d(kDomain);
     d.set("k", Value(1));
