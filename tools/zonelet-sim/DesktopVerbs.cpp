@@ -56,8 +56,11 @@ const Verb screen("screen", "screen WxH", [](Simulator& s, const Args& a) {
     } catch (const std::exception&) {
         w = h = 0;
     }
-    if (!std::isfinite(w) || !std::isfinite(h) || !s.world().hardware.resizeDisplay(0, w, h))
-        throw ScenarioError("screen needs a size WxH of positive numbers, got '" + text + "'");
+    // The same bound as a display's size, so displays side by side stay within int.
+    constexpr double kMaxSide = 1'000'000;
+    if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxSide || h > kMaxSide ||
+        !s.world().hardware.resizeDisplay(0, w, h))
+        throw ScenarioError("screen needs a size WxH of positive numbers up to 1000000, got '" + text + "'");
     settle(s);
 });
 
