@@ -90,7 +90,11 @@ void X11Application::activateIgnoringOtherApps() {
     }
 }
 
-bool X11Application::isActive() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+bool X11Application::isActive() const {
+    // Qt keeps its application state active after a popup that held the keyboard closes, with
+    // no window of ours focused: only a focused window makes the program the active one.
+    return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow() != nullptr;
+}
 
 void X11Application::terminate(int status) {
     terminated_ = true;
