@@ -262,7 +262,7 @@ void X11WindowServer::setRootStrings(xcb_atom_t property, const std::vector<std:
 void X11WindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
     auto ss = spaceIDs(spaces);
     for (auto n : windowNumbers(windows)) {
-        windowSpaces_[n].insert(ss.begin(), ss.end());
+        if (!keeper_ || !keeper_->addToSpaces(n, ss)) windowSpaces_[n].insert(ss.begin(), ss.end());
         notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
     }
 }
@@ -270,6 +270,10 @@ void X11WindowServer::addWindowsToSpaces(int, const Value& windows, const Value&
 void X11WindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
     auto ss = spaceIDs(spaces);
     for (auto n : windowNumbers(windows)) {
+        if (keeper_ && keeper_->removeFromSpaces(n, ss)) {
+            notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
+            continue;
+        }
         auto it = windowSpaces_.find(n);
         if (it == windowSpaces_.end()) continue;
         for (auto s : ss) it->second.erase(s);
@@ -279,6 +283,8 @@ void X11WindowServer::removeWindowsFromSpaces(int, const Value& windows, const V
 }
 
 std::set<std::uint64_t> X11WindowServer::spacesOfWindow(int window) const {
+    if (keeper_)
+        if (auto kept = keeper_->spacesOf(window)) return {kept->begin(), kept->end()};
     auto it = windowSpaces_.find(window);
     return it == windowSpaces_.end() ? std::set<std::uint64_t>{} : it->second;
 }
