@@ -6,12 +6,18 @@
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "AppContext.h"
 #include "AppDelegate.h"
+#include "LoginItem.h"
+#include "PreferencesWindowController.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/qt/LogFile.h"
 #include "platform/qt/QtMainQueueDriver.h"
+#include "platform/qt/SingleInstance.h"
 #include "platform/qt/QtMenuPresenter.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/RuntimeDirectory.h"
@@ -19,6 +25,8 @@
 #include "platform/sim/World.h"
 
 namespace {
+constexpr char kOpenPreferences[] = "open-preferences";
+
 // A signal handler may only do async-signal-safe work: it writes a byte that the event loop
 // reads and then quits.
 int g_signalPipe[2] = {-1, -1};
@@ -52,6 +60,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qtApp(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "--autostart")
+        return zonelet::runAutostartCommand(zonelet::LoginItem::standard(), argc == 3 ? argv[2] : "");
     platform::qt::RealClock clock;
     sim::WorldOptions options;
     options.realClock = &clock;
@@ -60,6 +70,11 @@ int main(int argc, char** argv) {
     sim::World world(options);
     world.desktop.addDisplay("Built-in Display", 1440, 900);
     for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
+    // Log lines also go to a file, which the log reader answers from, so that they outlive the run.
+    platform::qt::LogFile logFile(platform::qt::LogFile::standardPath());
+    world.log.setListener([&logFile](const platform::SystemLog::Entry& entry) {
+        logFile.append(QDateTime::currentDateTimeUtc(), entry.process, entry.message);
+    });
 
     // The real clipboard and real worker threads; they go before the world's main queue does.
     platform::qt::QtPasteboard pasteboard;
@@ -68,6 +83,8 @@ int main(int argc, char** argv) {
     auto services = world.services();
     services.pasteboard = &pasteboard;
     services.background = &background;
+    platform::qt::LogFileReader logReader(logFile, world.log.processName(), *services.processes);
+    services.processes = &logReader;
     for (int i = 0; i < argc; ++i) services.arguments.emplace_back(argv[i]);
     zonelet::AppContext context(services);
 
@@ -78,6 +95,19 @@ int main(int argc, char** argv) {
 
     auto entry = zonelet::runEntrySequence();
     if (!entry.delegate) return entry.exitStatus;
+    // A second start hands over to the running instance, which shows its preferences.
+    platform::qt::SingleInstance instance(platform::qt::SingleInstance::standardDirectory(),
+                                          platform::qt::SingleInstance::standardName());
+    if (instance.claim() == platform::qt::SingleInstance::Role::secondary) {
+        if (instance.sendToPrimary(kOpenPreferences)) return 0;
+        std::fprintf(stderr, "zonelet: another instance is running but does not answer\n");
+        return 1;
+    }
+    instance.onMessage = [](const QByteArray& message) {
+        if (message != kOpenPreferences) return;
+        zonelet::logLine("another start asked for the preferences window");
+        zonelet::PreferencesWindowController::shared().showWindow();
+    };
     quitOnSignals(&qtApp);
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
     return QApplication::exec();
