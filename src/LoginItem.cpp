@@ -84,13 +84,7 @@ std::string LoginItem::execArgument(std::string_view program) {
     return "\"" + escaped + "\"";
 }
 
-int runAutostartCommand(const LoginItem& item, std::string_view value) {
-    if (value != "on" && value != "off") {
-        std::fprintf(stderr, "zonelet: --autostart takes on or off, not \"%.*s\"\n", static_cast<int>(value.size()),
-                     value.data());
-        return 2;
-    }
-    bool enabled = value == "on";
+int runAutostartCommand(const LoginItem& item, bool enabled) {
     if (auto error = item.setEnabled(enabled)) {
         std::fprintf(stderr, "zonelet: %s\n", error->c_str());
         return 1;

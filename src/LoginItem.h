@@ -37,9 +37,8 @@ private:
     std::string program_;
 };
 
-// `--autostart VALUE` on the command line: "on" writes the entry, "off" removes it; prints
-// what it did, or why it failed, and returns the exit status (0 done, 1 failed, 2 a VALUE that
-// is neither).
-int runAutostartCommand(const LoginItem& item, std::string_view value);
+// `--autostart on|off` on the command line: writes or removes the entry, prints what it did or
+// why it failed, and returns the exit status (0 done, 1 failed).
+int runAutostartCommand(const LoginItem& item, bool enabled);
 
 }  // namespace zonelet

@@ -74,6 +74,7 @@ LogFile::LogFile(std::string path, std::int64_t maxBytes) : path_(std::move(path
 
 bool LogFile::append(const QDateTime& time, std::string_view process, std::string_view message) {
     std::lock_guard lock(mutex_);
+    lastAppendSucceeded_ = false;
     auto path = fromUtf8(path_);
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QFile file(path);
@@ -83,6 +84,7 @@ bool LogFile::append(const QDateTime& time, std::string_view process, std::strin
     auto size = file.size();
     file.close();
     if (size > maxBytes_) dropOlderHalf();
+    lastAppendSucceeded_ = written;
     return written;
 }
 
@@ -134,7 +136,8 @@ ProcessLauncher::Started LogFileReader::start(const std::string& executable, con
     const std::vector<std::string> query{"show",   "--predicate", "process == \"" + process_ + "\"",
                                          "--last", "10m",         "--style",
                                          "compact"};
-    if (executable != toolPath || arguments != query) return fallback_.start(executable, arguments);
+    if (executable != toolPath || arguments != query || !file_.lastAppendSucceeded())
+        return fallback_.start(executable, arguments);
     return {std::make_unique<FinishedChild>(show(QDateTime::currentDateTimeUtc())), {}};
 }
 

@@ -5,6 +5,7 @@
 // older half.
 
 #include <QDateTime>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +41,8 @@ public:
 
     const std::string& path() const { return path_; }
     std::int64_t maxBytes() const { return maxBytes_; }
+    // Whether the latest line reached the file (false before the first).
+    bool lastAppendSucceeded() const { return lastAppendSucceeded_; }
 
 private:
     void dropOlderHalf();
@@ -47,12 +50,14 @@ private:
     std::string path_;
     std::int64_t maxBytes_;
     mutable std::mutex mutex_;
+    std::atomic<bool> lastAppendSucceeded_{false};
 };
 
 // The system's log reader on a real desktop, answering from the log file, so that the lines of
 // an earlier run are there too: `show --predicate 'process == "NAME"' --last 10m --style
 // compact` for `process` prints one line per line of the last ten minutes,
-// "HH:MM:SS.mmm Df PROCESS MESSAGE" in local time. Every other start goes to `fallback`.
+// "HH:MM:SS.mmm Df PROCESS MESSAGE" in local time. Every other start goes to `fallback`, and so
+// does the query while the file is not being written.
 class LogFileReader : public ProcessLauncher {
 public:
     static constexpr const char* toolPath = "/usr/bin/log";
