@@ -14,6 +14,7 @@
 #include "LoginItem.h"
 #include "PreferencesStore.h"
 #include "PreferencesWindowController.h"
+#include "Theme.h"
 #include "SimFixture.h"
 
 namespace {
@@ -109,6 +110,26 @@ TEST_F(StartAtLoginPreferenceTest, AFailedWriteShowsBesideTheCheckboxAndLeavesIt
     click();
     EXPECT_TRUE(box()->isChecked());
     EXPECT_TRUE(problem()->isHidden());
+}
+
+TEST_F(StartAtLoginPreferenceTest, TheFailureFitsBesideTheCheckboxInEveryTheme) {
+    QFile blocker(dir.path() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QDir().mkpath("prefs-pictures");
+    for (auto& theme : AppTheme::all()) {
+        open(theme.name);
+        click();
+        auto* content = PreferencesWindowController::shared().contentView();
+        QRect boxRect(box()->mapTo(content, QPoint(0, 0)), box()->size());
+        QRect problemRect(problem()->mapTo(content, QPoint(0, 0)), problem()->size());
+        EXPECT_FALSE(boxRect.intersects(problemRect)) << theme.name;
+        EXPECT_GT(problemRect.left(), boxRect.left()) << theme.name;
+        EXPECT_LE(problemRect.right(), content->width()) << theme.name;
+        EXPECT_GT(problemRect.height(), 0) << theme.name;
+        auto path = QString("prefs-pictures/start-at-login-failure-%1.png").arg(QString::fromStdString(theme.name));
+        EXPECT_TRUE(PreferencesWindowController::shared().windowPicture().save(path, "PNG")) << path.toStdString();
+    }
 }
 
 }  // namespace
