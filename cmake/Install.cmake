@@ -72,3 +72,21 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_CURRENT_BINARY_DIR}/package)
 include(CPack)
+
+# The installed tree checked as a user's machine would see it.
+add_test(NAME install.tree
+  COMMAND sh -c "rm -rf install-test && '${CMAKE_COMMAND}' --install . --prefix install-test >/dev/null && '${CMAKE_CURRENT_SOURCE_DIR}/scripts/check-installed' install-test ${PROJECT_VERSION}"
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+# One instance per display: on the simulated desktop, and on a private X desktop where one can
+# be started.
+add_test(NAME instance.second-start
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/second-start.sh $<TARGET_FILE:zonelet> --backend sim)
+find_program(XVFB Xvfb)
+find_program(OPENBOX openbox)
+if(XVFB AND OPENBOX)
+  add_test(NAME x11.second-start
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/x11-desktop --
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/second-start.sh $<TARGET_FILE:zonelet> --backend x11)
+  set_tests_properties(x11.second-start PROPERTIES LABELS x11)
+endif()
