@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/LogReader.h"
 #include "platform/qt/LogFile.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST_F(LogFileTest, TheReaderAnswersTheQueryWithTheLastTenMinutesOfThisProgram) 
     EXPECT_EQ(reader.show(kNoon), stamp(kNoon.addSecs(-600)) + " Df Zonelet [Zonelet] earlier run\n" +
                                       stamp(kNoon.addMSecs(-250)) + " Df Zonelet [Zonelet] this run\n");
 
-    auto started = reader.start(LogFileReader::toolPath, kQuery);
+    auto started = reader.start(platform::logreader::kToolPath, kQuery);
     ASSERT_TRUE(started);
     EXPECT_TRUE(others.started.empty());
     EXPECT_EQ(started.process->waitUntilExit().status, 0);
@@ -141,13 +142,13 @@ TEST_F(LogFileTest, OtherProgramsAndQueriesAndAnUnwrittenFileGoToTheFallback) {
     LogFile log(path());
     FixedLauncher others;
     LogFileReader reader(log, "Zonelet", others);
-    EXPECT_FALSE(reader.start(LogFileReader::toolPath, kQuery));  // nothing written yet
+    EXPECT_FALSE(reader.start(platform::logreader::kToolPath, kQuery));  // nothing written yet
     log.append(kNoon, "Zonelet", "[Zonelet] written");
     auto otherQuery = kQuery;
     otherQuery[4] = "1h";
-    EXPECT_FALSE(reader.start(LogFileReader::toolPath, otherQuery));
+    EXPECT_FALSE(reader.start(platform::logreader::kToolPath, otherQuery));
     EXPECT_FALSE(reader.start("/bin/true", {}));
-    EXPECT_TRUE(reader.start(LogFileReader::toolPath, kQuery));
+    EXPECT_TRUE(reader.start(platform::logreader::kToolPath, kQuery));
     EXPECT_EQ(others.started, (std::vector<std::string>{"/usr/bin/log", "/usr/bin/log", "/bin/true"}));
 }
 

@@ -4,15 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "platform/LogReader.h"
+
 namespace platform::qt {
 
 namespace {
-constexpr qint64 kLastSeconds = 10 * 60;
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -136,17 +136,21 @@ ProcessLauncher::Started LogFileReader::start(const std::string& executable, con
     const std::vector<std::string> query{"show",   "--predicate", "process == \"" + process_ + "\"",
                                          "--last", "10m",         "--style",
                                          "compact"};
-    if (executable != toolPath || arguments != query || !file_.lastAppendSucceeded())
+    if (executable != logreader::kToolPath || arguments != query || !file_.lastAppendSucceeded())
         return fallback_.start(executable, arguments);
     return {std::make_unique<FinishedChild>(show(QDateTime::currentDateTimeUtc())), {}};
 }
 
 std::string LogFileReader::show(const QDateTime& now) const {
+    // The reader's own line format, stamped with the local time of day of each line.
+    auto timeOfDay = [](double msecsSinceEpoch) {
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msecsSinceEpoch)).toString("HH:mm:ss.zzz").toStdString();
+    };
     std::string out;
-    for (auto& line : file_.linesSince(now.addSecs(-kLastSeconds))) {
+    for (auto& line : file_.linesSince(now.addSecs(static_cast<qint64>(-logreader::kLastSeconds)))) {
         if (line.process != process_) continue;
-        out += line.time.toLocalTime().toString("HH:mm:ss.zzz").toStdString() + " Df " + line.process + " " +
-               line.message + "\n";
+        SystemLog::Entry entry{static_cast<double>(line.time.toMSecsSinceEpoch()), line.process, line.message};
+        out += logreader::compactLine(entry, timeOfDay) + "\n";
     }
     return out;
 }

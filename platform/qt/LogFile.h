@@ -60,8 +60,6 @@ private:
 // does the query while the file is not being written.
 class LogFileReader : public ProcessLauncher {
 public:
-    static constexpr const char* toolPath = "/usr/bin/log";
-
     LogFileReader(const LogFile& file, std::string process, ProcessLauncher& fallback);
     Started start(const std::string& executable, const std::vector<std::string>& arguments) override;
 
