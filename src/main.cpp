@@ -127,6 +127,15 @@ int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     if (command.action == zonelet::CommandLine::Action::autostart)
         return zonelet::runAutostartCommand(zonelet::LoginItem::standard(), command.autostartEnabled);
+    // A second start hands over to the running instance, which shows its preferences, before it
+    // touches any desktop. The preview mode runs beside an instance.
+    platform::qt::SingleInstance instance(platform::qt::SingleInstance::standardDirectory(),
+                                          platform::qt::SingleInstance::standardName());
+    if (!wantsPreviews(command.arguments) && instance.claim() == platform::qt::SingleInstance::Role::secondary) {
+        if (instance.sendToPrimary(kOpenPreferences)) return 0;
+        std::cerr << program << ": another instance is running but does not answer\n";
+        return 1;
+    }
 
     std::unique_ptr<platform::x11::X11Connection> x11;
     if (backend != Backend::sim) {
@@ -201,18 +210,13 @@ int main(int argc, char** argv) {
 
     auto entry = zonelet::runEntrySequence();
     if (!entry.delegate) return entry.exitStatus;
-    // A second start hands over to the running instance, which shows its preferences.
-    platform::qt::SingleInstance instance(platform::qt::SingleInstance::standardDirectory(),
-                                          platform::qt::SingleInstance::standardName());
-    if (instance.claim() == platform::qt::SingleInstance::Role::secondary) {
-        if (instance.sendToPrimary(kOpenPreferences)) return 0;
-        std::cerr << program << ": another instance is running but does not answer\n";
-        return 1;
-    }
-    instance.onMessage = [](const QByteArray& message) {
+    // Messages come in through the event loop; the window opens after launching has finished.
+    instance.onMessage = [&world](const QByteArray& message) {
         if (message != kOpenPreferences) return;
-        zonelet::logLine("another start asked for the preferences window");
-        zonelet::PreferencesWindowController::shared().showWindow();
+        world.queue.async([] {
+            zonelet::logLine("another start asked for the preferences window");
+            zonelet::PreferencesWindowController::shared().showWindow();
+        });
     };
     quitOnSignals(&qtApp);
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
