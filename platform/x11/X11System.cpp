@@ -90,7 +90,11 @@ void X11Application::activateIgnoringOtherApps() {
     }
 }
 
-bool X11Application::isActive() const { return QGuiApplication::applicationState() == Qt::ApplicationActive; }
+bool X11Application::isActive() const {
+    // A focused window that went away leaves no focus-out behind: without a focus window the
+    // program is not the one the user is working in, whatever the last state said.
+    return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow();
+}
 
 void X11Application::terminate(int status) {
     terminated_ = true;
