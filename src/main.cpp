@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
     options.realClock = &clock;
     options.echoLog = true;
     options.defaultsDirectory = platform::FileDefaults::standardDirectory();
-    sim::World world(options);
-    // Log lines also go to a file, so that they outlive the run.
+    // Log lines also go to a file, so that they outlive the run; it outlives the world that logs.
     platform::qt::LogFile logFile(platform::qt::LogFile::standardPath());
+    sim::World world(options);
     world.log.setListener([&logFile](const platform::SystemLog::Entry& entry) {
         logFile.append(QDateTime::currentDateTimeUtc(), entry.process, entry.message);
     });
