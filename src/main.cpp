@@ -185,5 +185,9 @@ int main(int argc, char** argv) {
     if (!entry.delegate) return entry.exitStatus;
     quitOnSignals(&qtApp);
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
-    return QApplication::exec();
+    int status = QApplication::exec();
+    // Quitting by menu, SIGINT or SIGTERM ends the loop: the settings still being written are
+    // written before the process goes.
+    world.defaults->flush();
+    return status;
 }

@@ -87,6 +87,30 @@ protected:
     }
 };
 
+// A section header: the title small and dimmed, not highlighted and not clickable.
+class SectionHeaderView : public QWidget {
+public:
+    SectionHeaderView(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFont font = menuFont();
+        font.setPixelSize(QtMenuPresenter::sectionHeaderFontSize);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        QRectF area = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
+        QString text = QFontMetricsF(font).elidedText(title_, Qt::ElideRight, area.width());
+        p.drawText(area, Qt::AlignBottom | Qt::AlignLeft | Qt::TextSingleLine, text);
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    QString title_;
+};
+
 class PlainItemView : public QWidget {
 public:
     PlainItemView(Menu& menu, std::size_t index, QWidget* parent)
@@ -166,7 +190,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     double width = minimumWidth;
     for (auto& item : menu.items()) {
         if (item->view()) width = std::max(width, static_cast<double>(item->view()->width()));
-        else if (!item->isSeparator()) width = std::max(width, std::ceil(plainItemWidth(*item)));
+        else if (!item->isSeparator() && !item->isSectionHeader())
+            width = std::max(width, std::ceil(plainItemWidth(*item)));
     }
 
     Shown shown;
@@ -183,6 +208,9 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
         } else if (item.isSeparator()) {
             row = new SeparatorView(window.get());
             height = separatorHeight;
+        } else if (item.isSectionHeader()) {
+            row = new SectionHeaderView(QString::fromStdString(item.title()), window.get());
+            height = sectionHeaderHeight;
         } else {
             row = new PlainItemView(menu, i, window.get());
         }

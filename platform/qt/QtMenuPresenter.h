@@ -35,6 +35,8 @@ public:
     static constexpr double verticalPadding = 5;
     static constexpr double plainItemHeight = 22;
     static constexpr double separatorHeight = 11;
+    static constexpr double sectionHeaderHeight = 20;
+    static constexpr int sectionHeaderFontSize = 11;
     static constexpr double minimumWidth = 220;
     static constexpr double cornerRadius = 7;
 

@@ -217,7 +217,7 @@ void X11WindowServer::switchTo(std::uint32_t index) {
 // Names ---------------------------------------------------------------------------------------
 
 void X11WindowServer::setChosenNames(std::map<std::string, std::string, std::less<>> byUUID) {
-    if (byUUID == chosen_) return;
+    // Published even when unchanged: an earlier run's names may be on the root.
     chosen_ = std::move(byUUID);
     publishNames();
 }
