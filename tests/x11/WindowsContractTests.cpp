@@ -297,7 +297,14 @@ TEST_F(X11Fixture, TrayIconOpensTheProgramsOwnMenuUnderIt) {
     EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
     EXPECT_TRUE(desk->waitFor([&] { return mapped(popup); }, 3));
     EXPECT_GE(popup->geometry().top(), g.bottom());
-    // A click elsewhere closes it.
+    // A second click on the icon closes it, and it stays closed.
+    clickAt(g.center());
+    EXPECT_TRUE(desk->waitFor([&] { return !menu->isTracking(); }, 3));
+    settle();
+    EXPECT_FALSE(menu->isTracking()) << "the click that closed the menu opened it again";
+    // A click elsewhere closes it too.
+    clickAt(g.center());
+    ASSERT_TRUE(desk->waitFor([&] { return menu->isTracking(); }, 3));
     clickAt(QPoint(400, 600));
     EXPECT_TRUE(desk->waitFor([&] { return !menu->isTracking(); }, 3));
 }
