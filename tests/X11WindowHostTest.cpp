@@ -244,7 +244,7 @@ TEST_F(X11WindowHostTest, ContentViewsStayTheWindowsOwn) {
     EXPECT_TRUE(window.isNull());
 }
 
-TEST_F(X11WindowHostTest, ClosingATitledWindowOnlyOrdersItOut) {
+TEST_F(X11WindowHostTest, TitledWindowsStayOnThroughDesktopSwitchesAndLetTheProgramQuit) {
     auto prefs = std::make_shared<Window>(&host, Rect{0, 0, 600, 520}, stylemask::titled | stylemask::closable);
     prefs->setContentView(new QWidget);
     prefs->orderFront();
@@ -252,12 +252,9 @@ TEST_F(X11WindowHostTest, ClosingATitledWindowOnlyOrdersItOut) {
     // Its desktop is the window manager's business: it stays mapped on a desktop switch.
     switchTo(12);
     EXPECT_TRUE(shown(*prefs));
-    EXPECT_TRUE(native(*prefs)->close() == false);  // the close is refused, the window hidden
-    EXPECT_FALSE(prefs->isVisible());
-    EXPECT_FALSE(shown(*prefs));
-    EXPECT_NE(native(*prefs), nullptr);
-    prefs->orderFront();
-    EXPECT_TRUE(shown(*prefs));
+    // Qt closes every window when the program quits: that close is not refused. (The user's
+    // close from the window manager only orders the window out: X11ContractTest.)
+    EXPECT_TRUE(native(*prefs)->close());
 }
 
 }  // namespace

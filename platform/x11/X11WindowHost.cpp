@@ -49,6 +49,12 @@ protected:
             content->setGeometry(rect());
     }
     void closeEvent(QCloseEvent* event) override {
+        // Only the user's close (from the window manager) is turned away; Qt's own close of
+        // every window when the program quits must go through, or the quit is cancelled.
+        if (!event->spontaneous()) {
+            event->accept();
+            return;
+        }
         event->ignore();
         window_.orderOut();
     }

@@ -250,6 +250,24 @@ TEST_F(X11Fixture, OpaqueInItsShapeWithoutACompositorAndBlendedWithOne) {
     EXPECT_TRUE(near(shot.pixelColor(corner), kUnderColor)) << "corner: " << rgb(shot.pixelColor(corner));
 }
 
+TEST_F(X11Fixture, TitledWindowIsManagedAndItsCloseButtonOnlyOrdersItOut) {
+    auto prefs = std::make_shared<Window>(&desk->backend->windows, Rect{100, 100, 600, 520},
+                                          platform::stylemask::titled | platform::stylemask::closable);
+    prefs->setTitle("Zonelet Preferences");
+    prefs->setContentView(new QWidget);
+    prefs->orderFront();
+    QWidget* w = native(*prefs);
+    ASSERT_TRUE(desk->waitFor([&] { return mapped(w); }, 3));
+    EXPECT_FALSE(attributes(w).override_redirect);
+    // The window manager's close (as its title bar's button sends it) hides the window only.
+    run("wmctrl", {"-c", "Zonelet Preferences"});
+    EXPECT_TRUE(desk->waitFor([&] { return !prefs->isVisible(); }, 3)) << "the close did not order it out";
+    EXPECT_TRUE(desk->waitFor([&] { return !mapped(w); }, 3));
+    EXPECT_EQ(native(*prefs), w);
+    prefs->orderFront();
+    EXPECT_TRUE(desk->waitFor([&] { return mapped(w); }, 3));
+}
+
 // The status item with a menu of one row, in the program's colours.
 platform::StatusItem& makeItem(platform::StatusBar& bar, const std::string& title) {
     auto& item = bar.statusItem(platform::StatusItem::variableLength);
