@@ -138,7 +138,7 @@ protected:
 };
 
 QCheckBox* checkbox(const std::string& title, bool on) {
-    auto* box = new QCheckBox(QString::fromStdString(title));
+    auto* box = new WrappingCheckBox(QString::fromStdString(title));
     box->setFont(DS::systemFont(13));
     box->setChecked(on);
     return box;
@@ -693,7 +693,9 @@ TabItem PreferencesWindowController::makeColorsTab() {
     auto& manager = SpaceManager::shared();
     for (auto& space : manager.spaces()) {
         if (!space.isOrdinary()) continue;
-        cells.push_back(DS::label(manager.displayName(space) + ":"));
+        // A long name is cut with an ellipsis (whole in its tool tip) rather than pushing the
+        // wells off the card.
+        cells.push_back(new ElidingLabel(manager.displayName(space) + ":"));
         auto config = store.colorConfig(space.uuid);
         auto* well = new ColorWell((foreground ? config.foreground : config.background).color());
         well->setTag(static_cast<long long>(space.spaceID));

@@ -15,6 +15,7 @@
 #include "SpaceHeatTracker.h"
 #include "SpaceManager.h"
 #include "platform/Animator.h"
+#include "platform/Fonts.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 
@@ -61,7 +62,7 @@ void SignLabel::setTextColor(QColor color) {
 // SignView ------------------------------------------------------------------------------------
 
 QFont SignView::signFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = platform::generalSystemFont();
     double size = PreferencesStore::shared().signTextSize();
     // A size the toolkit cannot draw (zero, negative, not a number) gets the smallest one.
     int pixels = std::isfinite(size) ? static_cast<int>(std::lround(std::clamp(size, 1.0, 4096.0))) : 1;
@@ -170,7 +171,7 @@ TourOverlayView::TourOverlayView(const QRect& frame) : QWidget(nullptr), radius_
 }
 
 QFont TourOverlayView::textFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = platform::generalSystemFont();
     font.setPixelSize(static_cast<int>(fontSize));
     font.setWeight(QFont::DemiBold);
     return font;

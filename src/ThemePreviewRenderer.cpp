@@ -19,6 +19,7 @@
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "platform/Appearance.h"
+#include "platform/Fonts.h"
 #include "platform/Window.h"
 
 namespace zonelet {
@@ -78,7 +79,7 @@ bool menuIsDark(const AppTheme& theme) {
 
 QFont menuItemFont(const AppTheme& theme) {
     QFont font = theme.usesMonoFont ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+                                    : platform::generalSystemFont();
     font.setPixelSize(13);
     font.setWeight(QFont::Normal);
     return font;

@@ -11,6 +11,7 @@
 #include "AppContext.h"
 #include "AppDelegate.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/Fonts.h"
 #include "platform/qt/QtMainQueueDriver.h"
 #include "platform/qt/QtMenuPresenter.h"
 #include "platform/qt/MessageFilter.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qtApp(argc, argv);
+    // The simulated desktop has no font of its own: Inter stands in for a desktop's, when installed.
+    platform::setSystemFontFamily("Inter");
     platform::qt::RealClock clock;
     sim::WorldOptions options;
     options.realClock = &clock;
