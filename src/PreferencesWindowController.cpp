@@ -280,6 +280,18 @@ PreferencesWindowController::PreferencesWindowController() {
                                                  platform::stylemask::titled | platform::stylemask::closable);
     window_->setTitle("Zonelet Preferences");
     setContent(buildContent());
+    if (AppContext::exists() && services().distributedCenter)
+        appearanceObservation_ = services().distributedCenter->addObserver(
+            std::string(platform::notifications::interfaceThemeChanged), [this] { appearanceChanged(); });
+}
+
+void PreferencesWindowController::appearanceChanged() {
+    if (!window_ || PreferencesStore::shared().theme().isDark) return;
+    // The standard tab view keeps its own selection; the rebuild opens the same tab.
+    if (auto* content = contentView())
+        if (auto* tabs = content->findChild<QTabWidget*>("tabView")) selectedTabIndex = tabs->currentIndex();
+    retire(window_->contentView());
+    setContent(buildContent());
 }
 
 PreferencesWindowController::~PreferencesWindowController() = default;
@@ -392,6 +404,8 @@ std::vector<TabItem> PreferencesWindowController::tabItems() {
 QWidget* PreferencesWindowController::buildContent() {
     auto theme = PreferencesStore::shared().theme();
     applyWindowChrome(theme);
+    // The system colours the theme names, as the appearance the window is drawn in has them.
+    theme = theme.resolved(isDark());
     auto items = tabItems();
     QWidget* root = nullptr;
     if (theme.name != "Stock") {
@@ -559,7 +573,7 @@ void PreferencesWindowController::selectThemedTab(int index, const AppTheme& the
 }
 
 void PreferencesWindowController::themedTabClicked(PillTabButton* button) {
-    selectThemedTab(button->tag, PreferencesStore::shared().theme());
+    selectThemedTab(button->tag, PreferencesStore::shared().theme().resolved(isDark()));
 }
 
 void PreferencesWindowController::restyleTabButtons(const AppTheme& theme) {

@@ -202,7 +202,10 @@ void SpaceRowView::applyHover(bool hovering) {
     renameButton_->setVisible(hovering);
     std::optional<QColor> background;
     if (hovering) {
-        QColor accent = PreferencesStore::shared().theme().accent;
+        auto theme = PreferencesStore::shared().theme();
+        bool dark = theme.isDark.value_or(AppContext::exists() && services().appearance &&
+                                          services().appearance->isDark());
+        QColor accent = theme.resolved(dark).accent;
         accent.setAlphaF(static_cast<float>(hoverAlpha));
         background = accent;
     }
