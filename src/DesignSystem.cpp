@@ -639,7 +639,10 @@ QPalette appearancePalette(bool dark) {
     using platform::SystemColor;
     QColor window = color(SystemColor::windowBackground);
     QColor text = color(SystemColor::label);
+    // Secondary text (notes, status lines) stays secondary but reads at 4.5:1 or more on every
+    // card: the system's own secondary colour is too faint for small type on white.
     QColor secondary = color(SystemColor::secondaryLabel);
+    secondary.setAlphaF(std::max(secondary.alphaF(), 0.64f));
     QColor base = color(SystemColor::textBackground);
     QColor accent = color(SystemColor::controlAccent);
     QColor button = dark ? QColor(90, 90, 92) : QColor(255, 255, 255);

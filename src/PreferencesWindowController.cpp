@@ -430,6 +430,15 @@ QWidget* PreferencesWindowController::buildContent() {
     }
     root->setPalette(appearancePalette(isDark()));
     root->setAutoFillBackground(false);
+    if (auto* tabs = root->findChild<QTabWidget*>("tabView")) {
+        // The tab view draws its pane and tabs in the button colour, a mid grey in the dark that
+        // notes cannot be read on: the pane takes a colour just off the window's, and the pages
+        // keep the controls' own colours.
+        QPalette pane = appearancePalette(isDark());
+        if (isDark()) pane.setColor(QPalette::Button, QColor(56, 56, 58));
+        tabs->setPalette(pane);
+        for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->setPalette(appearancePalette(isDark()));
+    }
     return root;
 }
 
