@@ -324,6 +324,8 @@ void GridView::setColumnPlacement(int column, XPlacement placement) {
     layout_->invalidate();
 }
 
+void GridView::setColumnStretch(int column, int stretch) { layout_->setColumnStretch(column, stretch); }
+
 void GridView::setColumnLeadingPadding(int column, int padding) {
     columnInfo_.at(static_cast<std::size_t>(column))->leadingPadding = padding;
     layout_->invalidate();

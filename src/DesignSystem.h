@@ -122,6 +122,8 @@ public:
     void setRowAlignmentDefault(YPlacement placement) { defaultY_ = placement; }
     void setColumnPlacement(int column, XPlacement placement);
     void setColumnLeadingPadding(int column, int padding);
+    // Columns with a stretch share the width the others leave in proportion to it.
+    void setColumnStretch(int column, int stretch);
 
     // Appends a row; a null view leaves its cell empty. Returns the row's index.
     int addRow(const std::vector<QWidget*>& views);

@@ -712,13 +712,21 @@ TabItem PreferencesWindowController::makeColorsTab() {
     grid->setColumnPlacement(2, GridView::XPlacement::trailing);
     grid->setColumnPlacement(3, GridView::XPlacement::leading);
     grid->setColumnLeadingPadding(2, 28);
+    // The two name columns share the room the wells leave equally, whatever the names' lengths.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     std::vector<QWidget*> cells;
     auto& manager = SpaceManager::shared();
     for (auto& space : manager.spaces()) {
         if (!space.isOrdinary()) continue;
         // A long name is cut with an ellipsis (whole in its tool tip) rather than pushing the
         // wells off the card.
-        cells.push_back(new ElidingLabel(manager.displayName(space) + ":"));
+        auto* name = new ElidingLabel(manager.displayName(space) + ":");
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        name->setMinimumWidth(name->minimumSizeHint().width());
+        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cells.push_back(name);
         auto config = store.colorConfig(space.uuid);
         auto* well = new ColorWell((foreground ? config.foreground : config.background).color());
         well->setTag(static_cast<long long>(space.spaceID));
