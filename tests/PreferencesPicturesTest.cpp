@@ -112,6 +112,8 @@ struct Case {
     const char* font;  // the system font's family for this run
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.fixture->name << " names in " << c.font; }
+
 class PreferencesPicturesTest : public testing_support::SimTest, public testing::WithParamInterface<Case> {
 protected:
     void SetUp() override {
@@ -178,30 +180,39 @@ TEST_P(PreferencesPicturesTest, EveryTabOfEveryThemeKeepsItsInsetAndWholeTitles)
     }
 }
 
-// A desktop name too long for the Colors tab is cut with an ellipsis; its well stays on the card.
-TEST_P(PreferencesPicturesTest, LongDesktopNamesAreElidedWithTheWholeNameAsToolTip) {
-    if (std::string(GetParam().fixture->name) != "long") GTEST_SKIP() << "only the long names";
-    addDisplay(GetParam().fixture->desktops);
+// A desktop name too long for the Colors tab is cut with an ellipsis and keeps the whole name
+// as tool tip; a short one is shown whole, without one. In either font.
+class LongNamesTest : public testing_support::SimTest {
+protected:
+    void TearDown() override { platform::setSystemFontFamily("Inter"); }
+};
+
+TEST_F(LongNamesTest, AreElidedWithTheWholeNameAsToolTip) {
+    addDisplay(3);
     context();
     auto& manager = SpaceManager::shared();
     manager.reload();
     manager.setName("Quarterly Planning and Budget Review", manager.ordinarySpaces().at(0));
     PreferencesStore::shared().setThemeName("Alpine");
     auto& prefs = PreferencesWindowController::shared();
-    prefs.selectedTabIndex = 1;
-    prefs.showWindow();
-    auto* grid = prefs.contentView()->findChild<GridView*>("desktopGrid");
-    ASSERT_NE(grid, nullptr);
-    auto* label = qobject_cast<ElidingLabel*>(grid->cellView(0, 0));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->text(), "Quarterly Planning and Budget Review:");
-    EXPECT_TRUE(label->displayedText().endsWith(QString(QChar(0x2026)) + ":")) << label->displayedText().toStdString();
-    EXPECT_EQ(label->toolTip(), label->text());
-    // A short name is shown whole and has no tool tip.
-    auto* plain = qobject_cast<ElidingLabel*>(grid->cellView(2, 0));
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->displayedText(), plain->text());
-    EXPECT_TRUE(plain->toolTip().isEmpty());
+    for (const char* font : {"Inter", "DejaVu Sans"}) {
+        if (!QFontDatabase::hasFamily(font)) continue;
+        platform::setSystemFontFamily(font);
+        prefs.selectedTabIndex = 1;
+        prefs.showWindow();
+        auto* grid = prefs.contentView()->findChild<GridView*>("desktopGrid");
+        ASSERT_NE(grid, nullptr);
+        auto* label = qobject_cast<ElidingLabel*>(grid->cellView(0, 0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), "Quarterly Planning and Budget Review:");
+        EXPECT_TRUE(label->displayedText().endsWith(QString(QChar(0x2026)) + ":"))
+            << font << ": " << label->displayedText().toStdString();
+        EXPECT_EQ(label->toolTip(), label->text()) << font;
+        auto* plain = qobject_cast<ElidingLabel*>(grid->cellView(0, 2));
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->displayedText(), "Desktop 2:") << font;
+        EXPECT_TRUE(plain->toolTip().isEmpty()) << font;
+    }
 }
 
 std::string caseName(const testing::TestParamInfo<Case>& info) {
