@@ -83,8 +83,8 @@ private:
 // scrolls when the menu is taller than the room on its screen.
 class MenuWindow : public QWidget {
 public:
-    MenuWindow(bool dark, std::function<void()> closedByUser)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser)
+        : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
           dark_(dark), closedByUser_(std::move(closedByUser)), strip_(new QWidget(this)) {
         setAttribute(Qt::WA_TranslucentBackground);
         // Without a screen the window is shown to its widgets only (the offscreen platform
@@ -170,6 +170,30 @@ protected:
     }
 };
 
+// A section header: the title small and dimmed, not highlighted and not clickable.
+class SectionHeaderView : public QWidget {
+public:
+    SectionHeaderView(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFont font = menuFont();
+        font.setPixelSize(QtMenuPresenter::sectionHeaderFontSize);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        QRectF area = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
+        QString text = QFontMetricsF(font).elidedText(title_, Qt::ElideRight, area.width());
+        p.drawText(area, Qt::AlignBottom | Qt::AlignLeft | Qt::TextSingleLine, text);
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    QString title_;
+};
+
 class PlainItemView : public QWidget {
 public:
     PlainItemView(Menu& menu, std::size_t index, QWidget* parent)
@@ -220,7 +244,8 @@ private:
 
 }  // namespace
 
-QtMenuPresenter::QtMenuPresenter(const Appearance& appearance) : appearance_(appearance) {}
+QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, WindowKind kind)
+    : appearance_(appearance), kind_(kind) {}
 
 QtMenuPresenter::~QtMenuPresenter() {
     for (auto& [menu, shown] : shown_) {
@@ -238,7 +263,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     retired_.clear();
     if (shown_.count(&menu)) dismiss(menu);
     bool dark = isDark(menu);
-    auto window = std::make_unique<MenuWindow>(dark, [this, &menu] {
+    auto type = kind_ == WindowKind::popup ? Qt::Popup : Qt::Window;
+    auto window = std::make_unique<MenuWindow>(dark, type, [this, &menu] {
         // Closed by the window system (a click elsewhere): the menu stops tracking.
         if (shown_.count(&menu)) menu.cancelTracking();
     });
@@ -247,7 +273,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     double width = minimumWidth;
     for (auto& item : menu.items()) {
         if (item->view()) width = std::max(width, static_cast<double>(item->view()->width()));
-        else if (!item->isSeparator()) width = std::max(width, std::ceil(plainItemWidth(*item)));
+        else if (!item->isSeparator() && !item->isSectionHeader())
+            width = std::max(width, std::ceil(plainItemWidth(*item)));
     }
 
     Shown shown;
@@ -267,6 +294,9 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
         } else if (item.isSeparator()) {
             row = new SeparatorView(strip);
             height = separatorHeight;
+        } else if (item.isSectionHeader()) {
+            row = new SectionHeaderView(QString::fromStdString(item.title()), strip);
+            height = sectionHeaderHeight;
         } else {
             row = new PlainItemView(menu, i, strip);
         }
