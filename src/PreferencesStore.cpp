@@ -192,13 +192,19 @@ std::optional<std::string> PreferencesStore::encodeSpaceColors(const SpaceColors
     return document.dump();
 }
 
-SpaceColors PreferencesStore::spaceColors() const {
+const SpaceColors& PreferencesStore::decodedSpaceColors() const {
+    static const SpaceColors none;
     auto stored = object(spaceColorsKey);
     auto* data = stored.asData();
-    if (!data) return {};
-    std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-    return decodeSpaceColors(text).value_or(SpaceColors{});
+    if (!data) return none;
+    if (!decoded_ || decoded_->bytes != *data) {
+        std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+        decoded_ = DecodedSpaceColors{*data, decodeSpaceColors(text).value_or(SpaceColors{})};
+    }
+    return decoded_->colors;
 }
+
+SpaceColors PreferencesStore::spaceColors() const { return decodedSpaceColors(); }
 
 void PreferencesStore::setSpaceColors(const SpaceColors& colors) {
     if (auto text = encodeSpaceColors(colors))
@@ -229,7 +235,7 @@ CodableColor PreferencesStore::defaultColor(std::string_view uuid) {
 }
 
 SpaceColorConfig PreferencesStore::colorConfig(std::string_view uuid) const {
-    auto colors = spaceColors();
+    auto& colors = decodedSpaceColors();
     if (auto it = colors.find(std::string(uuid)); it != colors.end()) return it->second;
     auto fallback = defaultColor(uuid);
     return {fallback, fallback};

@@ -111,6 +111,15 @@ public:
     void postDidChange() const;
 
 private:
+    // The decoded "SpaceColors" document, decoded again only when the stored bytes differ from
+    // the ones it was decoded from: every read still sees what is stored now.
+    const SpaceColors& decodedSpaceColors() const;
+    struct DecodedSpaceColors {
+        platform::Value::Data bytes;
+        SpaceColors colors;
+    };
+    mutable std::optional<DecodedSpaceColors> decoded_;
+
     // The colour of the "Pastel" palette at the Space's place among the ordinary desktops (the
     // first colour for any other UUID).
     static CodableColor defaultColor(std::string_view uuid);

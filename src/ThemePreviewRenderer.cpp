@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "AppContext.h"
 #include "MenuBarController.h"
@@ -44,6 +46,27 @@ QImage grab(QWidget& view) {
     return image;
 }
 
+// zlib's fastest level: the pictures are previews, so encoding speed beats file size (the
+// default level costs about three times as long for files a third smaller).
+constexpr int kPngQuality = 80;  // Qt maps 80 to compression level 1
+
+// Writes `bytes` beside `path` and renames the copy over it, so a reader never sees half a
+// picture. No sync to disk: a preview lost in a power cut is made again by the next run.
+QString writeReplacing(const QByteArray& bytes, const std::string& path) {
+    QTemporaryFile file(QString::fromStdString(path) + ".XXXXXX");
+    file.setAutoRemove(true);
+    if (!file.open()) return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush()) return file.errorString();
+    // A temporary file is private to its owner; a picture is readable by all, as any new file.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(file.fileName().toStdString(), path, error);
+    if (error) return QString::fromStdString(error.message());
+    file.setAutoRemove(false);  // now under its final name
+    return {};
+}
+
 // Encodes and writes one picture. Only a file that was written is reported as written; a failed
 // write is reported on standard error and makes the run's exit status 1.
 void writePicture(const QImage& image, const std::string& path, bool& anyFailed) {
@@ -51,17 +74,8 @@ void writePicture(const QImage& image, const std::string& path, bool& anyFailed)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || png.isEmpty()) return;
-    QSaveFile file(QString::fromStdString(path));
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (file.write(png) != png.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
+    if (!image.save(&buffer, "PNG", kPngQuality) || png.isEmpty()) return;
+    QString reason = writeReplacing(png, path);
     if (reason.isEmpty()) {
         std::printf("wrote %s\n", path.c_str());
     } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "SimFixture.h"
 #include "SpaceManager.h"
@@ -310,6 +311,38 @@ TEST_F(PreferencesStoreTest, StoredRecordWinsOverTheDefault) {
     storeColors({{desktops[1].uuid, own}});
     EXPECT_EQ(store().colorConfig(desktops[1].uuid), own);
     EXPECT_EQ(store().colorConfig(desktops[0].uuid).foreground, pastel(0));
+}
+
+// Each read sees what is stored at that moment, however the stored value changed in between
+// (another writer of the same domain, a value removed, bytes that do not decode).
+TEST_F(PreferencesStoreTest, ColourReadsFollowEveryChangeOfTheStoredDocument) {
+    auto desktops = (addDisplay(2), loadRegistry());
+    auto& uuid = desktops[1].uuid;
+    SpaceColorConfig first{{0.1, 0.2, 0.3, 1}, {0.4, 0.5, 0.6, 1}};
+    SpaceColorConfig second{{0.7, 0.8, 0.9, 1}, {0.4, 0.5, 0.6, 1}};
+    SpaceColorConfig fallback{pastel(1), pastel(1)};
+    struct Step {
+        const char* what;
+        std::optional<Value> stored;  // none: the key removed
+        SpaceColorConfig expected;
+        std::size_t records;
+    };
+    const Step steps[] = {
+        {"a record", bytes(*PreferencesStore::encodeSpaceColors({{uuid, first}})), first, 1},
+        {"the same bytes again", bytes(*PreferencesStore::encodeSpaceColors({{uuid, first}})), first, 1},
+        {"another record", bytes(*PreferencesStore::encodeSpaceColors({{uuid, second}})), second, 1},
+        {"bytes that do not decode", bytes("{\"broken\""), fallback, 0},
+        {"the record back", bytes(*PreferencesStore::encodeSpaceColors({{uuid, second}})), second, 1},
+        {"text instead of data", Value("{}"), fallback, 0},
+        {"the key removed", std::nullopt, fallback, 0},
+        {"the first record back", bytes(*PreferencesStore::encodeSpaceColors({{uuid, first}})), first, 1},
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        set(PreferencesStore::spaceColorsKey, step.stored.value_or(Value()));
+        EXPECT_EQ(store().colorConfig(uuid), step.expected);
+        EXPECT_EQ(store().spaceColors().size(), step.records);
+    }
 }
 
 TEST_F(PreferencesStoreTest, ApplyPaletteSetsTheModesColourAndKeepsTheOther) {
