@@ -5,6 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <cstdlib>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -81,6 +84,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The widget benchmarks need the application object: headless, and gone before the exit
+    // handlers run (destroyed among them, it crashed on the way out).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     GoalReporter reporter;

@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -16,16 +14,6 @@
 #include "platform/sim/World.h"
 
 namespace {
-
-// Sign views are widgets: they need the application object, headless here.
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "zonelet_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 // The simulated desktop's window host, counting direct and animated opacity assignments.
 class CountingWindowHost : public platform::WindowHost {
@@ -47,7 +35,6 @@ private:
 // every other sign already at the swipe opacity.
 struct Labels {
     explicit Labels(int n) {
-        ensureApplication();
         world->desktop.addDisplay("Main", 1440, 900);
         for (int i = 0; i < n; ++i) world->desktop.addSpace(0);
         auto services = world->services();

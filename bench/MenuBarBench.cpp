@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <cstdlib>
 #include <memory>
 
 #include "AppContext.h"
@@ -15,21 +13,10 @@
 
 namespace {
 
-void ensureApplication() {
-    static std::unique_ptr<QApplication> app;
-    if (QApplication::instance()) return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "zonelet_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-}
-
 // `n` desktops on one display; with `colours`, each has its stored colour record (a palette
 // applied), as after the user picked colours.
 struct MenuBarFixture {
     explicit MenuBarFixture(int n = 16, bool colours = false) {
-        ensureApplication();
         world.desktop.addDisplay("Main", 1440, 900);
         for (int i = 0; i < n; ++i) world.desktop.addSpace(0);
         context = std::make_unique<zonelet::AppContext>(world.services());

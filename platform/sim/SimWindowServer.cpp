@@ -113,18 +113,23 @@ Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
 Value SimWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
     if (desktop_.windowListOverride) return *desktop_.windowListOverride;
     bool onScreenOnly = options & platform::windowlist::optionOnScreenOnly;
+    // Built in place: a braced list would copy every key and the bounds dictionary once more.
     Value::Array out;
+    out.reserve(desktop_.windows().size());
     for (auto& [n, w] : desktop_.windows()) {
         if (onScreenOnly && !desktop_.isVisible(w)) continue;
-        out.emplace_back(Value::Dictionary{
-            {"kCGWindowNumber", Value(std::int64_t{w.number})},
-            {"kCGWindowOwnerName", Value(w.ownerName)},
-            {"kCGWindowLayer", Value(std::int64_t{w.layer})},
-            {"kCGWindowAlpha", Value(w.alpha)},
-            {"kCGWindowBounds", Value(Value::Dictionary{{"X", Value(w.bounds.x)},
-                                                        {"Y", Value(w.bounds.y)},
-                                                        {"Width", Value(w.bounds.width)},
-                                                        {"Height", Value(w.bounds.height)}})}});
+        Value::Dictionary bounds;
+        bounds.emplace("X", w.bounds.x);
+        bounds.emplace("Y", w.bounds.y);
+        bounds.emplace("Width", w.bounds.width);
+        bounds.emplace("Height", w.bounds.height);
+        Value::Dictionary info;
+        info.emplace("kCGWindowNumber", std::int64_t{w.number});
+        info.emplace("kCGWindowOwnerName", w.ownerName);
+        info.emplace("kCGWindowLayer", std::int64_t{w.layer});
+        info.emplace("kCGWindowAlpha", w.alpha);
+        info.emplace("kCGWindowBounds", std::move(bounds));
+        out.emplace_back(std::move(info));
     }
     return Value(std::move(out));
 }
