@@ -47,7 +47,9 @@ QFont sized(QFont font, double size, QFont::Weight weight) {
 
 QFont generalFamilyFont() {
     // Inter reads closest to a desktop's system font where it is installed.
-    if (QFontDatabase::hasFamily("Inter")) return QFont("Inter");
+    // Asked once: each question is a font-configuration search that costs more than the font.
+    static const bool hasInter = QFontDatabase::hasFamily("Inter");
+    if (hasInter) return QFont("Inter");
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
 }
 

@@ -50,6 +50,19 @@ QImage grab(QWidget& view) {
 // default level costs about three times as long for files a third smaller).
 constexpr int kPngQuality = 80;  // Qt maps 80 to compression level 1
 
+// An image whose every pixel is opaque, as one without an alpha channel: the same picture,
+// encoded as RGB, a quarter less to filter and compress.
+QImage withoutUnusedAlpha(const QImage& image) {
+    if (!image.hasAlphaChannel()) return image;
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255) return image;
+    }
+    return argb.convertToFormat(QImage::Format_RGB32);
+}
+
 // Writes `bytes` beside `path` and renames the copy over it, so a reader never sees half a
 // picture. No sync to disk: a preview lost in a power cut is made again by the next run.
 QString writeReplacing(const QByteArray& bytes, const std::string& path) {
@@ -74,7 +87,7 @@ void writePicture(const QImage& image, const std::string& path, bool& anyFailed)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG", kPngQuality) || png.isEmpty()) return;
+    if (!withoutUnusedAlpha(image).save(&buffer, "PNG", kPngQuality) || png.isEmpty()) return;
     QString reason = writeReplacing(png, path);
     if (reason.isEmpty()) {
         std::printf("wrote %s\n", path.c_str());
