@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <future>
 #include <filesystem>
 #include <system_error>
 
@@ -80,23 +83,69 @@ QString writeReplacing(const QByteArray& bytes, const std::string& path) {
     return {};
 }
 
-// Encodes and writes one picture. Only a file that was written is reported as written; a failed
-// write is reported on standard error and makes the run's exit status 1.
-void writePicture(const QImage& image, const std::string& path, bool& anyFailed) {
-    if (image.isNull()) return;
+// Encodes and writes one picture; the reason when it could not be written, nothing when it was
+// written, and nothing either when there was no picture or it gave no PNG data (no file then).
+struct Written {
+    bool attempted = false;
+    QString failure;
+};
+
+Written encodeAndWrite(const QImage& image, const std::string& path) {
+    if (image.isNull()) return {};
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!withoutUnusedAlpha(image).save(&buffer, "PNG", kPngQuality) || png.isEmpty()) return;
-    QString reason = writeReplacing(png, path);
-    if (reason.isEmpty()) {
-        std::printf("wrote %s\n", path.c_str());
-    } else {
-        std::fprintf(stderr, "failed to write %s: %s\n", path.c_str(), reason.toStdString().c_str());
-        anyFailed = true;
-    }
-    std::fflush(stdout);
+    if (!withoutUnusedAlpha(image).save(&buffer, "PNG", kPngQuality) || png.isEmpty()) return {};
+    return {true, writeReplacing(png, path)};
 }
+
+// Encodes and writes the pictures on worker threads while the next one is drawn, and reports
+// each in the order given: only a file that was written is reported as written; a failed write
+// is reported on standard error and makes the run's exit status 1.
+class PictureWriter {
+public:
+    void write(QImage image, std::string path) {
+        std::future<Written> result;
+        try {
+            result = std::async(std::launch::async, [image, path] { return encodeAndWrite(image, path); });
+        } catch (const std::system_error&) {  // no thread to be had: write it here
+            std::promise<Written> done;
+            done.set_value(encodeAndWrite(image, path));
+            result = done.get_future();
+        }
+        pending_.push_back({std::move(path), std::move(result)});
+        reportFinished(false);
+    }
+    // Waits for every write; true when all that were attempted succeeded.
+    bool finish() {
+        reportFinished(true);
+        return !anyFailed_;
+    }
+
+private:
+    struct Job {
+        std::string path;
+        std::future<Written> result;
+    };
+    void reportFinished(bool wait) {
+        while (!pending_.empty()) {
+            auto& job = pending_.front();
+            if (!wait && job.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+            auto written = job.result.get();
+            if (written.attempted && written.failure.isEmpty()) {
+                std::printf("wrote %s\n", job.path.c_str());
+            } else if (written.attempted) {
+                std::fprintf(stderr, "failed to write %s: %s\n", job.path.c_str(),
+                             written.failure.toStdString().c_str());
+                anyFailed_ = true;
+            }
+            std::fflush(stdout);
+            pending_.pop_front();
+        }
+    }
+    std::deque<Job> pending_;
+    bool anyFailed_ = false;
+};
 
 bool menuIsDark(const AppTheme& theme) {
     if (theme.isDark) return *theme.isDark;
@@ -202,7 +251,7 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
     const std::string remembered = storedName.isString() ? *storedName.asString() : "Alpine";
     SpaceManager::shared().reload();
 
-    bool anyFailed = false;
+    PictureWriter writer;
     auto& prefs = PreferencesWindowController::shared();
     for (auto& theme : AppTheme::all()) {
         store.setThemeName(theme.name);
@@ -214,14 +263,14 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
             prefs.setContent(prefs.buildContent());
             auto* content = prefs.contentView();
             if (!content) continue;
-            writePicture(grab(*content),
-                         directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png",
-                         anyFailed);
+            writer.write(grab(*content),
+                         directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png");
         }
-        writePicture(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png", anyFailed);
+        writer.write(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png");
     }
+    bool allWritten = writer.finish();
     store.setThemeName(remembered);
-    return anyFailed ? 1 : 0;
+    return allWritten ? 0 : 1;
 }
 
 }  // namespace zonelet
