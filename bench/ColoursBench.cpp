@@ -30,6 +30,7 @@ public:
     void setAppValue(std::string_view key, platform::Value value, std::string_view domain) override {
         ++accesses;
         inner_.setAppValue(key, std::move(value), domain);
+        bumpGeneration();  // readers that key a decode on the generation see every write
     }
     std::string programDomain() const override { return inner_.programDomain(); }
     mutable long accesses = 0;

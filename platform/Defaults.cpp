@@ -1,10 +1,13 @@
 #include "platform/Defaults.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QSaveFile>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/SystemLog.h"
@@ -24,13 +27,24 @@ Value lookup(const Value::Dictionary& d, std::string_view key) {
     return it == d.end() ? Value() : it->second;
 }
 
-void store(Value::Dictionary& d, std::string_view key, Value value) {
+// True when the dictionary changed.
+bool store(Value::Dictionary& d, std::string_view key, Value value) {
+    auto it = d.find(key);
     if (value.isAbsent()) {
-        if (auto it = d.find(key); it != d.end()) d.erase(it);
-    } else {
-        d.insert_or_assign(std::string(key), std::move(value));
+        if (it == d.end()) return false;
+        d.erase(it);
+        return true;
     }
+    if (it != d.end()) {
+        if (it->second == value) return false;
+        it->second = std::move(value);
+        return true;
+    }
+    d.emplace(std::string(key), std::move(value));
+    return true;
 }
+
+std::string errnoText(int error) { return std::strerror(error); }
 
 void syncDirectory(const std::filesystem::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
@@ -53,11 +67,136 @@ Value MemoryDefaults::appValue(std::string_view key, std::string_view domain) co
 void MemoryDefaults::setAppValue(std::string_view key, Value value, std::string_view domain) {
     auto it = domains_.find(domain);
     if (it == domains_.end()) it = domains_.emplace(std::string(domain), Value::Dictionary{}).first;
-    store(it->second, key, std::move(value));
+    if (store(it->second, key, std::move(value)) && domain == domain_) bumpGeneration();
+}
+
+
+namespace {
+// Where an unreadable file or one about to lose values goes: beside it, never over an earlier one.
+std::filesystem::path asideName(const std::filesystem::path& path) {
+    auto aside = path;
+    aside += ".unreadable";
+    std::error_code ec;
+    for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n) {
+        aside = path;
+        aside += ".unreadable-" + std::to_string(n);
+    }
+    return aside;
+}
+
+// The temporary files writes use are named <file>.XXXXXX (mkstemp's six characters).
+bool isTemporaryOf(const std::string& name, const std::string& file) {
+    if (name.size() != file.size() + 7 || name.compare(0, file.size(), file) != 0 || name[file.size()] != '.')
+        return false;
+    for (std::size_t i = file.size() + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+}  // namespace
+
+DomainFile readDomainFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    DomainFile result;
+    // Non-blocking: a named pipe in the file's place must not stall start-up.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;  // no such file
+        result.state = DomainFile::State::unreadable;
+        result.problem = errnoText(errno);
+        return result;
+    }
+    auto fail = [&](std::string problem) {
+        ::close(fd);
+        result.state = DomainFile::State::unreadable;
+        result.problem = std::move(problem);
+        return result;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(errnoText(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
+        return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        // The file may grow while it is read: read one byte past the limit to notice.
+        if (got == bytes.size()) {
+            if (bytes.size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
+            bytes.resize(std::min<std::uintmax_t>(maxBytes + 1, bytes.size() * 2 + 4096));
+        }
+        auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errnoText(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    if (got > maxBytes) {
+        result.state = DomainFile::State::unreadable;
+        result.problem = "larger than " + std::to_string(maxBytes) + " bytes";
+        return result;
+    }
+    result.state = DomainFile::State::unreadable;
+    if (!Value::nestingWithin(bytes)) {
+        result.problem = "nested deeper than " + std::to_string(Value::kMaxDepth) + " levels";
+        return result;
+    }
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(bytes);
+    } catch (const nlohmann::json::exception& e) {
+        result.problem = e.what();
+        return result;
+    }
+    // A domain whose only key reads like a storage tag is written wrapped in "$dict".
+    const nlohmann::json* members = &json;
+    if (json.is_object() && json.size() == 1) {
+        auto& key = json.begin().key();
+        if (key == "$dict" && json.begin()->is_object()) members = &*json.begin();
+        else if (key == "$data" || key == "$real") members = nullptr;
+    }
+    if (!members || !members->is_object()) {
+        result.problem = "not a dictionary of values";
+        return result;
+    }
+    result.state = DomainFile::State::read;
+    for (auto& [key, stored] : members->items()) {
+        if (auto value = Value::fromStorageJson(stored)) result.values.emplace(key, std::move(*value));
+        else result.undecodableKeys.insert(key);
+    }
+    return result;
 }
 
 FileDefaults::FileDefaults(std::filesystem::path directory, std::string programDomain, SystemLog* log)
-    : dir_(std::move(directory)), domain_(std::move(programDomain)), log_(log) {}
+    : dir_(std::move(directory)), domain_(std::move(programDomain)), log_(log) {
+    removeStaleTemporaries();
+    writer_ = std::thread([this] { writerLoop(); });
+}
+
+FileDefaults::~FileDefaults() {
+    flush();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();
+}
+
+// A write killed part-way leaves its temporary file behind; nothing else will ever use it.
+void FileDefaults::removeStaleTemporaries() const {
+    std::error_code ec;
+    auto file = fileFor(domain_).filename().string();
+    for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (!isTemporaryOf(it->path().filename().string(), file)) continue;
+        std::error_code typeError;
+        if (it->symlink_status(typeError).type() != std::filesystem::file_type::regular) continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
+}
 
 std::filesystem::path FileDefaults::standardDirectory() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
@@ -70,81 +209,178 @@ std::filesystem::path FileDefaults::fileFor(std::string_view domain) const {
     return dir_ / (std::string(domain) + ".json");
 }
 
-const Value::Dictionary& FileDefaults::load(std::string_view domain) const {
+FileDefaults::Loaded& FileDefaults::load(std::string_view domain) const {
     if (auto it = cache_.find(domain); it != cache_.end()) return it->second;
     auto& slot = cache_[std::string(domain)];
     auto path = fileFor(domain);
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.exists()) return slot;
-    std::string problem;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.errorString().toStdString();
-    } else {
-        auto bytes = file.readAll();
-        file.close();
-        try {
-            auto json = nlohmann::json::parse(bytes.begin(), bytes.end());
-            auto value = Value::fromStorageJson(json);
-            if (value && value->isDictionary()) {
-                slot = *value->asDictionary();
-                return slot;
-            }
-            problem = "not a dictionary of values";
-        } catch (const nlohmann::json::exception& e) {
-            problem = e.what();
-        }
+    auto file = readDomainFile(path, kMaxFileBytes);
+    slot.values = std::move(file.values);
+    const bool own = domain == domain_;
+    if (!own) {
+        // Someone else's settings: read what can be read, change nothing, say nothing.
+        slot.undecodableKeys.insert(file.undecodableKeys.begin(), file.undecodableKeys.end());
+        return slot;
     }
+    if (file.state == DomainFile::State::read) {
+        slot.keepAsideBeforeWriting = !file.undecodableKeys.empty();
+        return slot;
+    }
+    if (file.state == DomainFile::State::missing) return slot;
     // Keep the unreadable file for the user, beside the place the next write goes to.
-    auto aside = path;
-    aside += ".unreadable";
-    for (int n = 1; std::filesystem::exists(aside); ++n) {
-        aside = path;
-        aside += ".unreadable-" + std::to_string(n);
-    }
+    auto aside = asideName(path);
     std::error_code ec;
     std::filesystem::rename(path, aside, ec);
     // A file that could not be moved aside stays as it is: this run keeps its settings in memory.
-    if (ec) readOnly_.insert(std::string(domain));
+    if (ec) slot.writable = false;
     if (log_)
-        log_->log("defaults: " + path.string() + " is unreadable (" + problem + "); " +
-                  (ec ? "could not move it aside: " + ec.message()
-                      : "kept aside as " + aside.string()) +
+        log_->log("defaults: " + path.string() + " is unreadable (" + file.problem + "); " +
+                  (ec ? "could not move it aside: " + ec.message() : "kept aside as " + aside.string()) +
                   "; starting from empty settings");
     return slot;
 }
 
-bool FileDefaults::write(std::string_view domain, const Value::Dictionary& contents) const {
+// The file holds values this run could not decode: before they are written away, the file as it
+// was goes aside (a second name for the same bytes, so nothing is copied or lost).
+void FileDefaults::keepAside(std::string_view domain, Loaded& loaded) {
+    loaded.keepAsideBeforeWriting = false;
+    auto path = fileFor(domain);
+    auto aside = asideName(path);
+    std::error_code ec;
+    std::filesystem::create_hard_link(path, aside, ec);
+    if (ec) {
+        ec.clear();
+        std::filesystem::copy_file(path, aside, ec);
+    }
+    if (ec) {
+        // Writing now would lose the values that could not be read: this run keeps its
+        // settings in memory instead.
+        loaded.writable = false;
+        if (log_)
+            log_->log("defaults: " + path.string() + " holds values that could not be read, and " +
+                      "could not be kept aside (" + ec.message() + "); its changes stay in memory");
+        return;
+    }
+    if (log_)
+        log_->log("defaults: " + path.string() + " holds values that could not be read; kept as " +
+                  aside.string() + " before writing it without them");
+}
+
+std::optional<std::string> FileDefaults::write(std::string_view domain, const Value::Dictionary& contents) const {
+    std::string text;
+    try {
+        text = Value(contents).toStorageJson().dump(2) + "\n";
+    } catch (const nlohmann::json::exception& e) {
+        return std::string(e.what());  // text that is not UTF-8, say
+    }
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     auto path = fileFor(domain);
-    QSaveFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    auto text = Value(contents).toStorageJson().dump(2) + "\n";
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        return false;
+    std::string temporary = path.string() + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return errnoText(errno);
+    auto fail = [&](int error) -> std::optional<std::string> {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return errnoText(error);
+    };
+    // A replaced file keeps its permissions; a new one is the user's alone.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        auto n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        done += static_cast<std::size_t>(n);
     }
-    if (!file.commit()) return false;
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return errnoText(error);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return errnoText(error);
+    }
     syncDirectory(dir_);
-    return true;
+    return std::nullopt;
 }
 
-Value FileDefaults::keyList(std::string_view domain) const { return keysOf(load(domain)); }
+void FileDefaults::enqueue(std::string_view domain, Value::Dictionary contents) {
+    {
+        std::lock_guard lock(mutex_);
+        auto [it, fresh] = pending_.insert_or_assign(std::string(domain), std::move(contents));
+        if (fresh) order_.push_back(it->first);
+    }
+    wake_.notify_one();
+}
+
+void FileDefaults::writerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !order_.empty(); });
+        if (order_.empty()) return;  // stopping, nothing left
+        auto domain = std::move(order_.front());
+        order_.pop_front();
+        auto node = pending_.extract(domain);
+        busy_ = true;
+        lock.unlock();
+        auto problem = write(domain, node.mapped());
+        lock.lock();
+        results_.emplace_back(std::move(domain), std::move(problem));
+        busy_ = false;
+        if (order_.empty()) idle_.notify_all();
+    }
+}
+
+void FileDefaults::flush() {
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return order_.empty() && !busy_; });
+    }
+    reportResults();
+}
+
+// On the thread that uses the defaults, so log lines keep that thread's order and clock.
+void FileDefaults::reportResults() {
+    std::vector<std::pair<std::string, std::optional<std::string>>> results;
+    {
+        std::lock_guard lock(mutex_);
+        results.swap(results_);
+    }
+    for (auto& [domain, problem] : results) {
+        if (!problem) {
+            failingDomains_.erase(domain);
+            continue;
+        }
+        if (!failingDomains_.insert(domain).second) continue;
+        // The value still holds for this run; the file keeps its last good contents.
+        if (log_) log_->log("defaults: could not write " + fileFor(domain).string() + " (" + *problem + ")");
+    }
+}
+
+Value FileDefaults::keyList(std::string_view domain) const {
+    auto& loaded = load(domain);
+    if (loaded.undecodableKeys.empty()) return keysOf(loaded.values);
+    std::set<std::string> keys(loaded.undecodableKeys.begin(), loaded.undecodableKeys.end());
+    for (auto& [k, v] : loaded.values) keys.insert(k);
+    return Value(Value::Array(keys.begin(), keys.end()));
+}
 
 Value FileDefaults::appValue(std::string_view key, std::string_view domain) const {
-    return lookup(load(domain), key);
+    return lookup(load(domain).values, key);
 }
 
 void FileDefaults::setAppValue(std::string_view key, Value value, std::string_view domain) {
-    load(domain);
-    auto& contents = cache_[std::string(domain)];
-    auto updated = contents;
-    store(updated, key, std::move(value));
-    if (readOnly_.count(domain) == 0 && !write(domain, updated)) {
-        if (log_) log_->log("defaults: could not write " + fileFor(domain).string());
-        // The value still holds for this run; the file keeps its last good contents.
-    }
-    contents = std::move(updated);
+    reportResults();
+    auto& loaded = load(domain);
+    if (!store(loaded.values, key, std::move(value))) return;  // unchanged: the file stays untouched
+    if (auto it = loaded.undecodableKeys.find(key); it != loaded.undecodableKeys.end()) loaded.undecodableKeys.erase(it);
+    if (domain == domain_) bumpGeneration();
+    if (loaded.keepAsideBeforeWriting) keepAside(domain, loaded);
+    if (loaded.writable) enqueue(domain, loaded.values);
 }
 
 }  // namespace platform

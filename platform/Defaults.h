@@ -2,12 +2,19 @@
 // The user defaults: domains of key -> Value. The program reads and writes its own domain and
 // may read other domains (the legacy migration).
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/Value.h"
 
@@ -30,6 +37,20 @@ public:
     virtual void setAppValue(std::string_view key, Value value, std::string_view domain) = 0;
 
     virtual std::string programDomain() const = 0;
+
+    // Returns once every change made so far is stored (or has failed and been reported).
+    virtual void flush() {}
+
+    // Changes whenever a value of the program's domain changes (never when a set leaves it as
+    // it was), so a reader can keep a decode of a stored value and trust it while this holds.
+    // Cheap enough to read on every access.
+    std::uint64_t generation() const { return generation_.load(std::memory_order_acquire); }
+
+protected:
+    void bumpGeneration() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    std::atomic<std::uint64_t> generation_{0};
 };
 
 // Domains in memory: tests and simulator runs without a defaults directory.
@@ -46,31 +67,77 @@ private:
     std::map<std::string, Value::Dictionary, std::less<>> domains_;
 };
 
-// One JSON file per domain, DIR/<domain>.json, written atomically on every change. A file that
-// cannot be read counts as an empty domain, is logged once and is renamed aside, never
-// overwritten in place.
+// What one domain's file holds, read without trusting it.
+struct DomainFile {
+    enum class State { missing, read, unreadable };
+    State state = State::missing;
+    Value::Dictionary values;               // the values that could be decoded
+    std::set<std::string> undecodableKeys;  // keys whose values could not
+    std::string problem;                    // why the file is unreadable
+};
+
+// Only a regular file of at most maxBytes is read, without blocking; its arrays and objects
+// may nest at most Value::kMaxDepth deep, and it must be a dictionary.
+DomainFile readDomainFile(const std::filesystem::path& path, std::uintmax_t maxBytes);
+
+// One JSON file per domain, DIR/<domain>.json. Readers see a change at once; the file is
+// written by one writer thread, in order, later changes of a domain replacing one not yet
+// written, each write atomic (a temporary file beside it, renamed over it, the directory
+// synced). The program's own file, when it cannot be read at all, counts as an empty domain, is
+// logged once and is renamed aside, never overwritten in place; a value in it that cannot be
+// decoded is dropped, the file being kept aside before the first write without it. Other
+// domains are only read: a file or value that cannot be read there is skipped silently.
 class FileDefaults : public Defaults {
 public:
+    static constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+
     FileDefaults(std::filesystem::path directory, std::string programDomain, SystemLog* log);
+    ~FileDefaults() override;
+    FileDefaults(const FileDefaults&) = delete;
+    FileDefaults& operator=(const FileDefaults&) = delete;
+
     Value keyList(std::string_view domain) const override;
     Value appValue(std::string_view key, std::string_view domain) const override;
     void setAppValue(std::string_view key, Value value, std::string_view domain) override;
     std::string programDomain() const override { return domain_; }
+    // Waits for the writer, then logs the writes that failed (once per domain until one
+    // succeeds again).
+    void flush() override;
 
     std::filesystem::path fileFor(std::string_view domain) const;
     // The standard location: $XDG_CONFIG_HOME/zonelet, else ~/.config/zonelet.
     static std::filesystem::path standardDirectory();
-    // Writes one domain whole; false (and the old file untouched) when it could not be written.
-    bool write(std::string_view domain, const Value::Dictionary& contents) const;
+    // Writes one domain whole, now, on the calling thread; the reason when it could not be
+    // written (the old file then untouched), nothing on success.
+    std::optional<std::string> write(std::string_view domain, const Value::Dictionary& contents) const;
 
 private:
-    const Value::Dictionary& load(std::string_view domain) const;
+    struct Loaded {
+        Value::Dictionary values;
+        std::set<std::string, std::less<>> undecodableKeys;  // other domains: listed, without a value
+        bool keepAsideBeforeWriting = false;    // the program's file lost values when read
+        bool writable = true;
+    };
+    Loaded& load(std::string_view domain) const;
+    void keepAside(std::string_view domain, Loaded& loaded);
+    void removeStaleTemporaries() const;
+    void enqueue(std::string_view domain, Value::Dictionary contents);
+    void writerLoop();
+    void reportResults();
 
     std::filesystem::path dir_;
     std::string domain_;
     SystemLog* log_;
-    mutable std::map<std::string, Value::Dictionary, std::less<>> cache_;
-    mutable std::set<std::string, std::less<>> readOnly_;
+    mutable std::map<std::string, Loaded, std::less<>> cache_;
+    std::set<std::string, std::less<>> failingDomains_;  // logged, not yet written since
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::string> order_;
+    std::map<std::string, Value::Dictionary, std::less<>> pending_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> results_;
+    bool busy_ = false, stopping_ = false;
+    std::thread writer_;
 };
 
 }  // namespace platform

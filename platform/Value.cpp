@@ -96,7 +96,29 @@ std::optional<Value::Data> base64Decode(std::string_view text) {
     return Value::Data(result.decoded.begin(), result.decoded.end());
 }
 
-Value Value::fromPlainJson(const nlohmann::json& j) {
+bool Value::nestingWithin(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return true;
+}
+
+Value Value::fromPlainJson(const nlohmann::json& j) { return fromPlainJson(j, 0); }
+
+Value Value::fromPlainJson(const nlohmann::json& j, int depth) {
+    if (j.is_structured() && depth >= kMaxDepth)
+        throw std::invalid_argument("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     switch (j.type()) {
         case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
         case nlohmann::json::value_t::number_integer: return Value(j.get<std::int64_t>());
@@ -110,7 +132,7 @@ Value Value::fromPlainJson(const nlohmann::json& j) {
         case nlohmann::json::value_t::string: return Value(j.get<std::string>());
         case nlohmann::json::value_t::array: {
             Array a;
-            for (auto& e : j) a.push_back(fromPlainJson(e));
+            for (auto& e : j) a.push_back(fromPlainJson(e, depth + 1));
             return Value(std::move(a));
         }
         case nlohmann::json::value_t::object: {
@@ -121,7 +143,7 @@ Value Value::fromPlainJson(const nlohmann::json& j) {
                 return Value(*bytes);
             }
             Dictionary d;
-            for (auto& [k, v] : j.items()) d.emplace(k, fromPlainJson(v));
+            for (auto& [k, v] : j.items()) d.emplace(k, fromPlainJson(v, depth + 1));
             return Value(std::move(d));
         }
         default: return Value();
@@ -129,6 +151,10 @@ Value Value::fromPlainJson(const nlohmann::json& j) {
 }
 
 std::optional<Value> Value::fromPlainJson(std::string_view text, std::string* error) {
+    if (!nestingWithin(text)) {
+        if (error) *error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return std::nullopt;
+    }
     try {
         return fromPlainJson(nlohmann::json::parse(text));
     } catch (const nlohmann::json::exception& e) {
@@ -186,7 +212,10 @@ nlohmann::json Value::toStorageJson() const {
         v_);
 }
 
-std::optional<Value> Value::fromStorageJson(const nlohmann::json& j) {
+std::optional<Value> Value::fromStorageJson(const nlohmann::json& j) { return fromStorageJson(j, 0); }
+
+std::optional<Value> Value::fromStorageJson(const nlohmann::json& j, int depth) {
+    if (j.is_structured() && depth >= kMaxDepth) return std::nullopt;
     switch (j.type()) {
         case nlohmann::json::value_t::null: return Value();
         case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
@@ -202,7 +231,7 @@ std::optional<Value> Value::fromStorageJson(const nlohmann::json& j) {
         case nlohmann::json::value_t::array: {
             Array a;
             for (auto& e : j) {
-                auto v = fromStorageJson(e);
+                auto v = fromStorageJson(e, depth + 1);
                 if (!v) return std::nullopt;
                 a.push_back(std::move(*v));
             }
@@ -232,7 +261,7 @@ std::optional<Value> Value::fromStorageJson(const nlohmann::json& j) {
                     if (!inner.is_object()) return std::nullopt;
                     Dictionary d;
                     for (auto& [k, v] : inner.items()) {
-                        auto value = fromStorageJson(v);
+                        auto value = fromStorageJson(v, depth + 1);
                         if (!value) return std::nullopt;
                         d.emplace(k, std::move(*value));
                     }
@@ -241,7 +270,7 @@ std::optional<Value> Value::fromStorageJson(const nlohmann::json& j) {
             }
             Dictionary d;
             for (auto& [k, v] : j.items()) {
-                auto value = fromStorageJson(v);
+                auto value = fromStorageJson(v, depth + 1);
                 if (!value) return std::nullopt;
                 d.emplace(k, std::move(*value));
             }

@@ -103,19 +103,30 @@ public:
 
     bool operator==(const Value& other) const = default;
 
+    // Arrays and dictionaries nest at most this deep in anything read from text: far beyond any
+    // real setting, and shallow enough that reading and writing never run out of stack.
+    static constexpr int kMaxDepth = 512;
+    // True when the JSON text's arrays and objects nest no deeper than maxDepth. A linear scan
+    // that builds nothing, so a hostile text is refused before it is parsed.
+    static bool nestingWithin(std::string_view jsonText, int maxDepth = kMaxDepth);
+
     // Plain JSON, as scenario files write values: {"data": "<base64>"} stands for data.
     static std::optional<Value> fromPlainJson(std::string_view text, std::string* error = nullptr);
-    // Throws std::invalid_argument for {"data": TEXT} whose TEXT is not base64.
+    // Throws std::invalid_argument for {"data": TEXT} whose TEXT is not base64, and for nesting
+    // deeper than kMaxDepth.
     static Value fromPlainJson(const nlohmann::json& json);
     nlohmann::json toPlainJson() const;
 
     // The lossless form the defaults files keep: every kind survives a round trip.
     nlohmann::json toStorageJson() const;
+    // Nothing for a malformed tag or nesting deeper than kMaxDepth.
     static std::optional<Value> fromStorageJson(const nlohmann::json& json);
 
     std::string debugDescription() const;
 
 private:
+    static Value fromPlainJson(const nlohmann::json& json, int depth);
+    static std::optional<Value> fromStorageJson(const nlohmann::json& json, int depth);
     using Storage = std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string,
                                  Data, Array, Dictionary>;
     static Storage fromUnsigned(std::uint64_t u) {

@@ -194,13 +194,25 @@ std::optional<std::string> PreferencesStore::encodeSpaceColors(const SpaceColors
 
 const SpaceColors& PreferencesStore::decodedSpaceColors() const {
     static const SpaceColors none;
-    auto stored = object(spaceColorsKey);
+    auto& defaults = *services().defaults;
+    const auto generation = defaults.generation();
+    // Nothing in the domain changed since the last read: what was decoded then still holds.
+    if (decoded_ && decoded_->defaults == &defaults && decoded_->generation == generation)
+        return decoded_->present ? decoded_->colors : none;
+    auto stored = defaults.object(spaceColorsKey);
     auto* data = stored.asData();
-    if (!data) return none;
-    if (!decoded_ || decoded_->bytes != *data) {
-        std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-        decoded_ = DecodedSpaceColors{*data, decodeSpaceColors(text).value_or(SpaceColors{})};
+    if (!data) {
+        decoded_ = DecodedSpaceColors{&defaults, generation, false, {}, {}};
+        return none;
     }
+    // Another key changed: the same bytes need no second decode.
+    if (!decoded_ || !decoded_->present || decoded_->bytes != *data) {
+        std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+        decoded_ = DecodedSpaceColors{&defaults, generation, true, *data,
+                                      decodeSpaceColors(text).value_or(SpaceColors{})};
+    }
+    decoded_->defaults = &defaults;
+    decoded_->generation = generation;
     return decoded_->colors;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/Defaults.h"
 
 #include <QTemporaryDir>
+#include <functional>
+#include <random>
+#include <sys/stat.h>
 #include <csignal>
 #include <cmath>
 #include <fstream>
@@ -153,9 +156,6 @@ TEST_F(FileDefaultsTest, AnUnreadableFileIsAnEmptyDomainLoggedOnceAndKeptAside) 
         {"empty file", ""},
         {"an array, not a dictionary", "[1, 2, 3]"},
         {"a bare text", "\"settings\""},
-        {"a malformed data tag", R"({"k": {"$data": 5}})"},
-        {"data that is not base64", R"({"k": {"$data": "*not base64*"}})"},
-        {"an unknown real", R"({"k": {"$real": "big"}})"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +177,7 @@ TEST_F(FileDefaultsTest, AnUnreadableFileIsAnEmptyDomainLoggedOnceAndKeptAside) 
         EXPECT_EQ(readFile(aside), c.bytes) << "kept as it was";
 
         d->set("ThemeName", Value("Paper"));
+        d->flush();
         EXPECT_EQ(logLines().size(), 1u) << "logged once";
         EXPECT_EQ(readFile(aside), c.bytes) << "never overwritten";
         EXPECT_EQ(open()->object("ThemeName"), Value("Paper"));
@@ -201,6 +202,7 @@ TEST_F(FileDefaultsTest, ASecondUnreadableFileDoesNotReplaceTheFirstOneKeptAside
 TEST_F(FileDefaultsTest, AFailedWriteLeavesTheOldFileWholeAndKeepsTheValueForThisRun) {
     auto d = open();
     d->set("SignTextSize", Value(120.0));
+    d->flush();
     auto before = readFile(file());
 
     // Files may grow to 64 bytes only: the write of a long value fails part-way (EFBIG).
@@ -211,6 +213,7 @@ TEST_F(FileDefaultsTest, AFailedWriteLeavesTheOldFileWholeAndKeepsTheValueForThi
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     d->set("SpaceNames", Value(std::string(100000, 'x')));
+    d->flush();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -239,6 +242,7 @@ TEST_F(FileDefaultsTest, AProcessKilledWhileWritingLeavesTheOldFileWhole) {
         platform::SystemLog l(c, "child", false);
         FileDefaults d(dir(), kDomain, &l);
         d.set("SpaceNames", Value(std::string(1 << 20, 'x')));
+        d.flush();
         _exit(0);
     }
     int status = 0;
@@ -261,6 +265,286 @@ TEST_F(FileDefaultsTest, WritesGoToTheDirectoryEvenWhenItDoesNotExistYet) {
     }
     FileDefaults d(nested, kDomain, log.get());
     EXPECT_EQ(d.object("k"), Value(1));
+}
+
+// The generation lets readers keep decodes of stored values: it moves on every real change of the
+// program's domain and only then.
+TEST_F(FileDefaultsTest, TheGenerationMovesOnARealChangeOfTheProgramsDomainOnly) {
+    platform::MemoryDefaults memory(kDomain);
+    auto file = open();
+    for (platform::Defaults* d : {static_cast<platform::Defaults*>(&memory), static_cast<platform::Defaults*>(file.get())}) {
+        auto g0 = d->generation();
+        d->set("k", Value(1));
+        auto g1 = d->generation();
+        EXPECT_NE(g1, g0) << "a new key";
+        d->set("k", Value(1));
+        EXPECT_EQ(d->generation(), g1) << "the same value again";
+        d->set("k", Value(2));
+        auto g2 = d->generation();
+        EXPECT_NE(g2, g1) << "a changed value";
+        d->setAppValue("k", Value(3), "other.domain");
+        EXPECT_EQ(d->generation(), g2) << "another domain";
+        d->set("absent", Value());
+        EXPECT_EQ(d->generation(), g2) << "removing a key that is not there";
+        d->set("k", Value());
+        EXPECT_NE(d->generation(), g2) << "a removed key";
+    }
+}
+
+TEST_F(FileDefaultsTest, SettingTheStoredValueAgainDoesNotTouchTheFile) {
+    auto d = open();
+    d->set("SignTextSize", Value(120.0));
+    // Mark the file by hand: an unchanged set must not write it back.
+    writeFile(file(), readFile(file()) + " ");
+    auto marked = readFile(file());
+    d->set("SignTextSize", Value(120.0));
+    EXPECT_EQ(readFile(file()), marked);
+    d->set("Missing", Value());
+    EXPECT_EQ(readFile(file()), marked) << "removing a key that is not there";
+}
+
+// Files no real settings could make: too deep, too big, or not a file at all. Each is refused
+// quickly, kept aside as it is, logged once, and the program starts from empty settings.
+TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::file_type kept;
+    };
+    const Case cases[] = {
+        {"20,000 nested arrays", [](const fs::path& p) { writeFile(p, std::string(20000, '[')); },
+         fs::file_type::regular},
+        {"a value nested deeper than any setting",
+         [](const fs::path& p) {
+             writeFile(p, R"({"SignTextSize": 120, "k": )" + std::string(600, '[') + std::string(600, ']') + "}");
+         },
+         fs::file_type::regular},
+        {"a file past the size limit",
+         [](const fs::path& p) {
+             writeFile(p, "{}");
+             fs::resize_file(p, FileDefaults::kMaxFileBytes + 1);
+         },
+         fs::file_type::regular},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        freshLog();
+        c.make(file());
+        auto regularBytes = fs::is_regular_file(file()) ? readFile(file()) : std::string();
+
+        auto d = open();
+        EXPECT_TRUE(d->keyList(kDomain).isAbsent());
+        ASSERT_EQ(logLines().size(), 1u);
+        EXPECT_NE(logLines()[0].find(file().string()), std::string::npos) << logLines()[0];
+        auto aside = file();
+        aside += ".unreadable";
+        EXPECT_EQ(fs::symlink_status(aside).type(), c.kept);
+        if (c.kept == fs::file_type::regular) {
+            EXPECT_TRUE(readFile(aside) == regularBytes) << "kept byte for byte";
+        }
+
+        d->set("ThemeName", Value("Paper"));
+        d->flush();
+        EXPECT_EQ(logLines().size(), 1u) << "logged once";
+        EXPECT_EQ(open()->object("ThemeName"), Value("Paper"));
+    }
+}
+
+// A value that cannot be decoded costs that value only. The file as it was is kept aside before
+// the first write that drops it, once.
+TEST_F(FileDefaultsTest, OneUndecodableValueCostsOnlyThatValue) {
+    const BadFile cases[] = {
+        {"a malformed data tag", R"({"k": {"$data": 5}, "SignTextSize": 96})"},
+        {"data that is not base64", R"({"k": {"$data": "*not base64*"}, "SignTextSize": 96})"},
+        {"an unknown real", R"({"k": {"$real": "big"}, "SignTextSize": 96})"},
+        {"a bad value deep inside", R"({"k": [1, {"$real": []}], "SignTextSize": 96})"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        freshLog();
+        writeFile(file(), c.bytes);
+
+        auto d = open();
+        EXPECT_EQ(d->object("SignTextSize"), Value(96));
+        EXPECT_TRUE(d->object("k").isAbsent());
+        EXPECT_TRUE(logLines().empty()) << "nothing changed on disk yet";
+        EXPECT_EQ(filesBeside(), std::vector<fs::path>{file().filename()});
+
+        d->set("ThemeName", Value("Paper"));
+        d->set("ThemeName", Value("Ink"));
+        d->flush();
+        auto aside = file();
+        aside += ".unreadable";
+        EXPECT_EQ(filesBeside(), (std::vector<fs::path>{file().filename(), aside.filename()}));
+        EXPECT_EQ(readFile(aside), c.bytes);
+        EXPECT_EQ(logLines().size(), 1u) << "logged once";
+        if (!logLines().empty()) {
+            EXPECT_NE(logLines()[0].find(aside.string()), std::string::npos);
+        }
+
+        auto again = open();
+        EXPECT_EQ(again->object("ThemeName"), Value("Ink"));
+        EXPECT_EQ(again->object("SignTextSize"), Value(96));
+        again->set("ThemeName", Value("Paper"));
+        again->flush();
+        EXPECT_EQ(filesBeside().size(), 2u) << "a clean file is not kept aside again";
+    }
+}
+
+// Another program's domain is only read: a file or a value there that cannot be read changes
+// nothing on disk and says nothing.
+TEST_F(FileDefaultsTest, AnotherDomainIsOnlyEverRead) {
+    const char* other = "com.roomstacks.app";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Value keys;
+    };
+    const Case cases[] = {
+        {"not JSON", "garbage", Value()},
+        {"an array", "[1]", Value()},
+        {"too deep", std::string(20000, '['), Value()},
+        {"one bad value", R"({"A": {"$data": 5}, "B": "b"})", Value(Value::Array{Value("A"), Value("B")})},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        freshLog();
+        writeFile(file(other), c.bytes);
+        auto before = fs::last_write_time(file(other));
+        {
+            auto d = open();
+            EXPECT_EQ(d->keyList(other), c.keys);
+            EXPECT_TRUE(d->appValue("A", other).isAbsent());
+            d->set("DidMigrateLegacyDefaults", Value(true));
+        }
+        EXPECT_EQ(readFile(file(other)), c.bytes);
+        EXPECT_EQ(fs::last_write_time(file(other)), before);
+        EXPECT_EQ(filesBeside(), (std::vector<fs::path>{file(kDomain).filename(), file(other).filename()}));
+        EXPECT_TRUE(logLines().empty());
+    }
+    writeFile(file(other), R"({"A": {"$data": 5}, "B": "b"})");
+    EXPECT_EQ(open()->appValue("B", other), Value("b"));
+}
+
+// Temporaries of the program's file that a killed write left behind go at start; nothing else does.
+TEST_F(FileDefaultsTest, StaleTemporariesOfTheProgramsFileAreRemovedAtStart) {
+    std::string own = file().filename().string();
+    for (auto name : {own + ".a1B2c3", own + ".ZZZZZZ", own + ".unreadable", own + ".abc", std::string("other.json.a1B2c3"),
+                      own + ".a1B2c3.keep"})
+        writeFile(dir() / name, "{}");
+    open();
+    EXPECT_EQ(filesBeside(), (std::vector<fs::path>{own + ".a1B2c3.keep", own + ".abc", own + ".unreadable",
+                                                     "other.json.a1B2c3"}));
+}
+
+// A directory that cannot be written: each failing run is logged once, with its reason, and the
+// values hold for this run; a later write that succeeds ends the run.
+TEST_F(FileDefaultsTest, AFailingDirectoryIsLoggedOncePerRunOfFailures) {
+    auto blocked = dir() / "blocked";
+    writeFile(blocked, "a file where the directory should be");
+    FileDefaults d(blocked / "zonelet", kDomain, log.get());
+    for (int i = 0; i < 5; ++i) d.set("SignTextSize", Value(100 + i));
+    d.flush();
+    d.set("ThemeName", Value("Paper"));
+    d.flush();
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_NE(logLines()[0].find("could not write"), std::string::npos) << logLines()[0];
+    EXPECT_NE(logLines()[0].find("Not a directory"), std::string::npos) << "the reason: " << logLines()[0];
+    EXPECT_EQ(d.object("SignTextSize"), Value(104));
+
+    fs::remove(blocked);
+    d.set("SignTextSize", Value(1));
+    d.flush();
+    EXPECT_EQ(logLines().size(), 1u) << logLines().back();
+    EXPECT_EQ(FileDefaults(blocked / "zonelet", kDomain, log.get()).object("ThemeName"), Value("Paper"))
+        << "the retry wrote every value held";
+
+    fs::remove_all(blocked);
+    writeFile(blocked, "blocked again");
+    d.set("SignTextSize", Value(2));
+    d.flush();
+    EXPECT_EQ(logLines().size(), 2u) << "a new run of failures is logged again";
+}
+
+TEST_F(FileDefaultsTest, ChangesAreSeenAtOnceAndTheLastOneReachesTheFile) {
+    auto d = open();
+    for (int i = 0; i < 200; ++i) {
+        d->set("SignTextSize", Value(i));
+        EXPECT_EQ(d->object("SignTextSize"), Value(i));
+    }
+    d->setAppValue("k", Value("other"), "other.domain");
+    d->flush();
+    auto back = open();
+    EXPECT_EQ(back->object("SignTextSize"), Value(199));
+    EXPECT_EQ(back->appValue("k", "other.domain"), Value("other"));
+    EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(FileDefaultsTest, TextThatIsNotUtf8FailsTheWriteButStaysForThisRun) {
+    auto d = open();
+    d->set("SignTextSize", Value(120.0));
+    d->flush();
+    auto before = readFile(file());
+    d->set("SpaceNames", Value(Value::Dictionary{{"\xff\xfe", Value("Mail")}}));
+    d->flush();
+    EXPECT_EQ(readFile(file()), before);
+    EXPECT_EQ(d->object("SpaceNames")["\xff\xfe"], Value("Mail"));
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_NE(logLines()[0].find("could not write"), std::string::npos);
+}
+
+// A writer killed at any moment leaves a readable file holding a value no older than the last
+// write that completed before the kill.
+TEST_F(FileDefaultsTest, AWriterKilledAtRandomMomentsLosesNoCompletedWrite) {
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            alarm(20);
+            platform::VirtualClock c;
+            platform::SystemLog l(c, "child", false);
+            FileDefaults d(dir(), kDomain, &l);
+            for (std::int64_t n = 1;; ++n) {
+                d.set("Counter", Value(n));
+                d.set("Padding", Value(std::string(static_cast<std::size_t>(n % 5000), 'p')));
+                d.flush();
+                // Reported only once it is on disk.
+                if (::write(pipeFds[1], &n, sizeof n) != sizeof n) _exit(3);
+            }
+        }
+        ::close(pipeFds[1]);
+        std::uniform_int_distribution<int> wait(0, 30000);
+        usleep(static_cast<useconds_t>(wait(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::int64_t confirmed = 0, n = 0;
+        while (::read(pipeFds[0], &n, sizeof n) == sizeof n) confirmed = n;
+        ::close(pipeFds[0]);
+
+        auto read = platform::readDomainFile(file(), FileDefaults::kMaxFileBytes);
+        if (confirmed == 0 && read.state == platform::DomainFile::State::missing) continue;
+        ASSERT_EQ(read.state, platform::DomainFile::State::read) << read.problem;
+        auto counter = read.values["Counter"].asInt64();
+        ASSERT_TRUE(counter);
+        EXPECT_GE(*counter, confirmed);
+    }
+    freshLog();
+    open();
+    for (auto& name : filesBeside()) EXPECT_EQ(name, file().filename()) << "no temporaries left after a start";
 }
 
 TEST(MemoryDefaultsTest, KeepsDomainsApartAndAnswersNoKeyListForAnEmptyDomain) {

@@ -83,7 +83,8 @@ TEST(ZoneletSimTest, ExitsOneAtTheFirstExpectationThatFails) {
 }
 
 TEST(ZoneletSimTest, AMalformedLineIsAnErrorNamingItsLineAndExitsTwo) {
-    const char* cases[] = {
+    const std::string deep(20000, '[');
+    const std::string cases[] = {
         "frobnicate",
         "display Solo",
         "display Solo 10y10",
@@ -98,9 +99,26 @@ TEST(ZoneletSimTest, AMalformedLineIsAnErrorNamingItsLineAndExitsTwo) {
         "expect-log \"unterminated",
         "launch now",
         "state please",
+        // Numbers that are not finite or not in range: nothing may loop forever or overflow.
+        "wait inf",
+        "wait nan",
+        "wait 1e300",
+        "display Solo infxinf",
+        "display Solo 1440xnan",
+        "display Solo 3000000000x900",
+        "screen infx900",
+        "screen 1e12x900",
+        "pointer inf 0",
+        "pointer 0 nan",
+        "space 99999999999",
+        "dock ignore 99999999999",
+        // Values nested past any real setting.
+        "defaults SpaceNames " + deep,
+        "legacy SpaceNames " + deep,
+        "expect active = " + deep,
     };
-    for (auto* bad : cases) {
-        SCOPED_TRACE(bad);
+    for (auto& bad : cases) {
+        SCOPED_TRACE(bad.substr(0, 60));
         // Comments and blank lines count as lines.
         auto run = runSim("# two displays follow\n\n" + kTwoByTwo + bad + "\nstate\n");
         EXPECT_EQ(run.exitCode, 2);

@@ -1,5 +1,6 @@
 // The verbs of the arrangement, the launch, the clock and the checks.
 
+#include <climits>
 #include <cmath>
 
 #include "Simulator.h"
@@ -10,19 +11,22 @@ namespace {
 
 using nlohmann::json;
 
+// Far beyond any real display, and small enough that displays side by side stay within int.
+constexpr double kMaxDisplaySide = 1'000'000;
+
 std::pair<double, double> parseSize(const std::string& text) {
     auto x = text.find('x');
     if (x == std::string::npos) throw ScenarioError("size must be WxH, got '" + text + "'");
     auto whole = [&](const std::string& part) {
         std::size_t used = 0;
         double v = std::stod(part, &used);
-        if (used != part.size()) throw std::invalid_argument(part);
+        if (used != part.size() || !std::isfinite(v) || v > kMaxDisplaySide) throw std::invalid_argument(part);
         return v;
     };
     try {
         return {whole(text.substr(0, x)), whole(text.substr(x + 1))};
     } catch (const std::exception&) {
-        throw ScenarioError("size must be WxH, got '" + text + "'");
+        throw ScenarioError("size must be WxH of numbers up to 1000000, got '" + text + "'");
     }
 }
 
@@ -63,7 +67,7 @@ const Verb space("space", "space TYPE | space add [TYPE] [display N] | space rem
     std::size_t next = 1;
     if (a.word(1) == "add") next = 2;
     int type = 0;
-    if (a.has(next) && a.word(next) != "display") type = static_cast<int>(a.integer(next++));
+    if (a.has(next) && a.word(next) != "display") type = static_cast<int>(a.integer(next++, INT_MIN, INT_MAX));
     if (desktop.displays().empty()) throw ScenarioError("'space' needs a display first");
     std::size_t displayIndex = desktop.displays().size() - 1;
     if (a.has(next)) {
@@ -78,9 +82,28 @@ const Verb space("space", "space TYPE | space add [TYPE] [display N] | space rem
     desktop.addSpace(displayIndex, type);
 });
 
-const Verb active("active", "active N", [](Simulator& s, const Args& a) {
-    a.expectCount(1, 1);
-    auto target = s.desktopNumber(a.integer(1));
+// The K-th Space that is not an ordinary desktop (a full-screen Space), across all displays.
+sim::Space otherSpaceNumber(Simulator& s, long long k) {
+    std::vector<sim::Space> others;
+    for (auto& d : s.world().desktop.displays())
+        for (auto& sp : d.spaces)
+            if (sp.type != 0) others.push_back(sp);
+    if (k < 1 || k > static_cast<long long>(others.size()))
+        throw ScenarioError("there is no full-screen Space " + std::to_string(k) + " (there are " +
+                            std::to_string(others.size()) + ")");
+    return others[static_cast<std::size_t>(k - 1)];
+}
+
+const Verb active("active", "active N | active full-screen K", [](Simulator& s, const Args& a) {
+    a.expectCount(1, 2);
+    sim::Space target;
+    if (a.word(1) == "full-screen") {
+        a.expectCount(2, 2);
+        target = otherSpaceNumber(s, a.integer(2));
+    } else {
+        a.expectCount(1, 1);
+        target = s.desktopNumber(a.integer(1));
+    }
     // Before launch this is how the desktop was left; afterwards it is the system switching.
     s.world().desktop.makeCurrent(target.id, s.launched());
     if (s.launched()) s.world().queue.runUntilIdle();
@@ -110,7 +133,8 @@ const Verb launch("launch", "launch", [](Simulator& s, const Args& a) {
 const Verb wait("wait", "wait SECONDS", [](Simulator& s, const Args& a) {
     a.expectCount(1, 1);
     double seconds = a.number(1);
-    if (!(seconds >= 0)) throw ScenarioError("wait needs a duration of 0 or more");
+    // A day of virtual time is far beyond any scenario; more would only spin the timers.
+    if (!(seconds >= 0 && seconds <= 86400)) throw ScenarioError("wait needs a duration of 0 to 86400 seconds");
     s.world().runFor(seconds);
 });
 
@@ -156,6 +180,7 @@ const Verb expect("expect", "expect PATH OP VALUE", [](Simulator& s, const Args&
     if (op != "=" && op != "!=" && op != "<" && op != ">") throw ScenarioError("unknown comparison '" + op + "'");
     auto text = a.rest(3);
     json expected;
+    if (!platform::Value::nestingWithin(text)) throw ScenarioError("expect: the value nests too deeply");
     try {
         expected = json::parse(text);
     } catch (const json::exception&) {

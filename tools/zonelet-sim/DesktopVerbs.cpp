@@ -56,8 +56,11 @@ const Verb screen("screen", "screen WxH", [](Simulator& s, const Args& a) {
     } catch (const std::exception&) {
         w = h = 0;
     }
-    if (!std::isfinite(w) || !std::isfinite(h) || !s.world().hardware.resizeDisplay(0, w, h))
-        throw ScenarioError("screen needs a size WxH of positive numbers, got '" + text + "'");
+    // The same bound as a display's size, so displays side by side stay within int.
+    constexpr double kMaxSide = 1'000'000;
+    if (!std::isfinite(w) || !std::isfinite(h) || w > kMaxSide || h > kMaxSide ||
+        !s.world().hardware.resizeDisplay(0, w, h))
+        throw ScenarioError("screen needs a size WxH of positive numbers up to 1000000, got '" + text + "'");
     settle(s);
 });
 
@@ -76,6 +79,25 @@ const StateField hotCornerState("hotCorner", [](Simulator& s) -> json {
     auto* delegate = s.delegate();
     if (!delegate || !delegate->hot) return nullptr;
     return json{{"armed", delegate->hot->isArmed()}};
+});
+
+// Every display with its name, screen and the desktop in front on it (1-based across all
+// displays, as `active` counts; null when a Space that is no ordinary desktop is in front).
+const StateField displaysState("displays", [](Simulator& s) {
+    auto& desktop = s.world().desktop;
+    auto ordinary = desktop.ordinaryDesktops();
+    auto out = json::array();
+    for (auto& d : desktop.displays()) {
+        json current = nullptr;
+        for (std::size_t i = 0; i < ordinary.size(); ++i)
+            if (ordinary[i].id == d.currentSpace) current = i + 1;
+        out.push_back({{"name", d.name},
+                       {"identifier", d.identifier},
+                       {"frame", {{"x", d.frame.x}, {"y", d.frame.y}, {"width", d.frame.width}, {"height", d.frame.height}}},
+                       {"currentSpace", d.currentSpace},
+                       {"current", current}});
+    }
+    return out;
 });
 
 const StateField pointerState("pointer", [](Simulator& s) {

@@ -76,7 +76,7 @@ const Verb close("prefs close", "prefs close", [](Simulator& s, const Args& a) {
 
 const Verb tab("prefs tab", "prefs tab N (0-based, in the order of the tabs)", [](Simulator& s, const Args& a) {
     a.expectCount(1, 1);
-    clickTab(openWindow(s, "prefs tab"), static_cast<int>(a.integer(1)));
+    clickTab(openWindow(s, "prefs tab"), static_cast<int>(a.integer(1, INT_MIN, INT_MAX)));
     s.world().queue.runUntilIdle();
 });
 

@@ -1,5 +1,7 @@
 #include "Simulator.h"
 
+#include <cmath>
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -86,15 +88,19 @@ std::string Args::text(std::size_t i) const {
     return r;
 }
 
-long long Args::integer(std::size_t i) const {
+long long Args::integer(std::size_t i, long long min, long long max) const {
     auto& w = word(i);
+    long long v = 0;
     try {
         std::size_t used = 0;
-        long long v = std::stoll(w, &used);
-        if (used == w.size()) return v;
+        v = std::stoll(w, &used);
+        if (used != w.size()) throw std::invalid_argument(w);
     } catch (const std::exception&) {
+        throw ScenarioError("'" + w + "' is not an integer");
     }
-    throw ScenarioError("'" + w + "' is not an integer");
+    if (v < min || v > max)
+        throw ScenarioError("'" + w + "' is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+    return v;
 }
 
 double Args::number(std::size_t i) const {
@@ -102,8 +108,11 @@ double Args::number(std::size_t i) const {
     try {
         std::size_t used = 0;
         double v = std::stod(w, &used);
-        if (used == w.size()) return v;
-    } catch (const std::exception&) {
+        if (used == w.size()) {
+            if (std::isfinite(v)) return v;
+            throw ScenarioError("'" + w + "' is not a finite number");
+        }
+    } catch (const std::logic_error&) {
     }
     throw ScenarioError("'" + w + "' is not a number");
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -39,7 +40,10 @@ public:
     std::string rest(std::size_t i) const;  // text from argument i on, trimmed
     // A TEXT argument: a JSON string when it starts with a quote, else the rest of the line.
     std::string text(std::size_t i) const;
-    long long integer(std::size_t i) const;
+    // A whole number in [min, max]; anything else is a malformed line.
+    long long integer(std::size_t i, long long min = std::numeric_limits<long long>::min(),
+                      long long max = std::numeric_limits<long long>::max()) const;
+    // A finite number; infinities and NaN are a malformed line.
     double number(std::size_t i) const;
     bool yesNo(std::size_t i) const;     // yes|no
     bool onOff(std::size_t i) const;     // on|off

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include <climits>
+
 #include "Simulator.h"
 #include "SpaceManager.h"
 
@@ -70,8 +72,7 @@ const Verb switchVerb("switch", "switch N", [](Simulator& s, const Args& a) {
 const Verb dock("dock", "dock ignore N", [](Simulator& s, const Args& a) {
     a.expectCount(2, 2);
     if (a.word(1) != "ignore") throw ScenarioError("usage: dock ignore N");
-    auto n = a.integer(2);
-    if (n < 0) throw ScenarioError("dock ignore needs a count of 0 or more");
+    auto n = a.integer(2, 0, INT_MAX);
     s.world().dock.ignoreGestures(static_cast<int>(n));
 });
 
