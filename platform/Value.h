@@ -2,9 +2,7 @@
 // A property-list value: absent, boolean, integer, real, text, data, array or dictionary.
 // Readers check shapes exactly; a boolean is never a number and a number never a boolean.
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,35 +14,11 @@
 
 namespace platform {
 
-// The order of std::string (bytes compared unsigned, a prefix first), eight bytes at a time:
-// dictionary keys often share a long prefix ("kCGWindow..."), and one or two word compares
-// cost less than a call to memcmp per step of a look-up.
-struct KeyLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-        std::size_t i = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            for (; i + 8 <= n; i += 8) {
-                std::uint64_t x, y;
-                std::memcpy(&x, a.data() + i, 8);
-                std::memcpy(&y, b.data() + i, 8);
-                if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y);
-            }
-        }
-        for (; i < n; ++i) {
-            auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-            if (x != y) return x < y;
-        }
-        return a.size() < b.size();
-    }
-};
-
 class Value {
 public:
     using Data = std::vector<std::uint8_t>;
     using Array = std::vector<Value>;
-    using Dictionary = std::map<std::string, Value, KeyLess>;
+    using Dictionary = std::map<std::string, Value, std::less<>>;
 
     Value() = default;
     Value(bool b) : v_(b) {}

@@ -10,9 +10,10 @@ namespace {
 
 using platform::Value;
 
-// Dictionaries keep their keys in the order of std::string and find each of them, whatever the
-// keys share: long common prefixes, a key that is a prefix of another, differences at and
-// around every eight-byte boundary, bytes above 0x7F (UTF-8) and embedded zero bytes.
+// Dictionaries keep their keys in the order of std::string (the order the defaults files and
+// descriptions list them in) and find each of them, whatever the keys share: long common
+// prefixes, a key that is a prefix of another, differences early and late in long keys, bytes
+// above 0x7F (UTF-8) and embedded zero bytes.
 TEST(ValueDictionaryTest, KeysKeepTheOrderOfTextAndAreAllFound) {
     std::vector<std::string> keys = {
         "", "a", "A", "kCGWindow", "kCGWindowAlpha", "kCGWindowBounds", "kCGWindowLayer",
