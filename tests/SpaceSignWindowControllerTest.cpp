@@ -199,6 +199,41 @@ TEST_F(LabelsTest, BindingCheckOnTheTenthTickCorrectsMisplacedSigns) {
     }
 }
 
+// An answer about a window's Spaces that is missing or malformed: that window is skipped, with
+// no action and no message, and checked again on the next pass five seconds later.
+TEST_F(LabelsTest, AMalformedSpacesAnswerSkipsTheWindowUntilTheNextCheck) {
+    using platform::Value;
+    const std::pair<const char*, Value> answers[] = {
+        {"missing", Value()},
+        {"a text", Value("7")},
+        {"a list with a text in it", Value(Value::Array{Value(std::int64_t{1}), Value("2")})},
+        {"a dictionary", Value(Value::Dictionary{{"spaces", Value(Value::Array{})}})},
+        {"a list of booleans", Value(Value::Array{Value(true)})},
+    };
+    for (auto& [what, answer] : answers) {
+        SCOPED_TRACE(what);
+        signs.reset();
+        resetContext();
+        world = std::make_unique<sim::World>();
+        ids.clear();
+        start();
+        auto& spaces = simSpaces(0);
+        spaces = {ids[2]};  // misplaced: the next good answer says so
+        world->runFor(4.5);
+        calls().clear();
+        world->windowServer.spacesForWindowsAnswers.push_back(answer);
+        world->runFor(0.5);  // the tenth tick gets the malformed answer
+        EXPECT_TRUE(world->windowServer.spacesForWindowsAnswers.empty()) << "the check asked";
+        EXPECT_TRUE(calls().empty());
+        EXPECT_EQ(countLog("re-pinning"), 0u);
+        world->runFor(4.5);
+        EXPECT_TRUE(calls().empty()) << "nothing before the next pass";
+        world->runFor(0.5);  // the twentieth: a good answer, and the sign is re-pinned
+        EXPECT_EQ(countLog("re-pinning"), 1u);
+        EXPECT_EQ(simSpaces(0), (std::set<std::uint64_t>{ids[0]}));
+    }
+}
+
 TEST_F(LabelsTest, EveryChangeOfDesktopChecksTheBindings) {
     start();
     makeSigns(2);
