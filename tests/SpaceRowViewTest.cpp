@@ -202,6 +202,21 @@ TEST_F(SpaceRowViewTest, ARenameOutlivesTheMenuUntilTheRowIsReleased) {
     key(returnKey);  // the released row is never touched
 }
 
+TEST_F(SpaceRowViewTest, EscapeAfterTheMenuHasClosedCancelsTheRename) {
+    startRenaming(2);
+    type("Mail");
+    menu().cancelTracking();
+    EXPECT_TRUE(rows[2]->isEditing()) << "closing the menu does not end the rename";
+    world->desktop.programFrontmost = true;  // another window of the program has the keys
+    key(escape);
+    EXPECT_FALSE(rows[2]->isEditing());
+    EXPECT_TRUE(committed.empty());
+    EXPECT_EQ(rows[2]->label()->text(), "Desktop 3");
+    EXPECT_EQ(world->events.localMonitorCount(), 0u);
+    key(returnKey);
+    EXPECT_TRUE(committed.empty()) << "nothing left to commit";
+}
+
 TEST_F(SpaceRowViewTest, HoverFollowsThePointerOnTheTimerAndEndsWithTheMenu) {
     world->events.movePointer(centre(1));
     world->runFor(0.049);

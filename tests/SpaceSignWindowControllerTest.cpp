@@ -529,6 +529,50 @@ TEST_F(LabelsTest, SwipeTowardsADesktopWithoutASignMakesOneOnTheDestinationOnly)
     EXPECT_EQ(alpha(0), 0);
 }
 
+// Without a place among the ordinary desktops for the active Space (no registry entry, or a
+// full-screen Space) a swipe start still sets the other signs' opacity but creates no sign.
+TEST_F(LabelsTest, WithoutAPlaceForTheActiveSpaceASwipeCreatesNoSign) {
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "an active full-screen Space" : "no registry entry for the active Space");
+        signs.reset();
+        resetContext();
+        world = std::make_unique<sim::World>();
+        ids.clear();
+        start();  // a sign for desktop 0 only
+        auto& m = SpaceManager::shared();
+        if (fullScreen) {
+            auto id = world->desktop.addSpace(0, 4).id;
+            world->desktop.makeCurrent(id, false);
+            m.reload();
+        } else {
+            m.update(m.spaces(), 999);
+        }
+        world->queue.runUntilIdle();
+        auto before = signs->windows().size();
+        sign(0).setAlphaValue(0.2);
+        calls().clear();
+        for (bool right : {true, false}) {
+            signs->handleSwipeBegan(right);
+            EXPECT_EQ(signs->windows().size(), before) << (right ? "right" : "left");
+            EXPECT_DOUBLE_EQ(alpha(0), 0.78) << "the other sign gets the swipe opacity";
+            sign(0).setAlphaValue(0.2);
+        }
+        for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(signs->signFor(ids[i]), nullptr);
+    }
+}
+
+TEST_F(LabelsTest, ADesktopChangeToASpaceMissingFromTheRegistryMakesNoFlash) {
+    start();
+    makeSigns(3);
+    ASSERT_DOUBLE_EQ(alpha(1), 0.78);
+    auto& m = SpaceManager::shared();
+    m.update(m.spaces(), 999);
+    world->runFor(1.0);
+    EXPECT_DOUBLE_EQ(alpha(1), 0.78);
+    EXPECT_DOUBLE_EQ(alpha(2), 0.78);
+    EXPECT_EQ(signs->windows().size(), 3u);
+}
+
 TEST_F(LabelsTest, SwipeSetsTheOthersAtOnceStoppingFadesAndCreatesNothingPastTheEnds) {
     start();
     makeSigns(3);
