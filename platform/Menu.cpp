@@ -21,6 +21,14 @@ std::unique_ptr<MenuItem> MenuItem::separatorItem() {
     return item;
 }
 
+std::unique_ptr<MenuItem> MenuItem::sectionHeader(std::string title) {
+    auto item = std::make_unique<MenuItem>();
+    item->title_ = std::move(title);
+    item->sectionHeader_ = true;
+    item->keyModifiers_ = 0;
+    return item;
+}
+
 void MenuItem::setView(std::unique_ptr<QWidget> view) {
     if (view_) view_->setProperty(kItemProperty, QVariant());
     view_ = std::move(view);
@@ -81,7 +89,8 @@ void Menu::cancelTracking() {
 
 void Menu::performActionForItem(std::size_t index) {
     auto* item = itemAt(index);
-    if (!item || item->isSeparator()) return;
+    // Separators and section headers are not chosen: the menu stays open.
+    if (!item || item->isSeparator() || item->isSectionHeader()) return;
     auto action = item->action();
     cancelTracking();
     if (action) action();

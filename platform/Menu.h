@@ -33,6 +33,9 @@ public:
 
     static std::unique_ptr<MenuItem> separatorItem();
     bool isSeparator() const { return separator_; }
+    // A small title over the items that follow it; it has no action and cannot be chosen.
+    static std::unique_ptr<MenuItem> sectionHeader(std::string title);
+    bool isSectionHeader() const { return sectionHeader_; }
 
     const std::string& title() const { return title_; }
     void setTitle(std::string title) { title_ = std::move(title); }
@@ -74,6 +77,7 @@ private:
     std::unique_ptr<QWidget> view_;
     Menu* menu_ = nullptr;
     bool separator_ = false;
+    bool sectionHeader_ = false;
 };
 
 class MenuDelegate {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,30 +25,61 @@ struct AttributedTitle {
 
 class StatusBarButton {
 public:
+    // Called after every change, so that a bar drawing the button can redraw it.
+    std::function<void()> onChange;
+
     // A plain title drops any colour.
-    void setTitle(std::string title) { title_ = {std::move(title), std::nullopt}; }
-    void setAttributedTitle(AttributedTitle title) { title_ = std::move(title); }
+    void setTitle(std::string title) {
+        title_ = {std::move(title), std::nullopt};
+        changed();
+    }
+    void setAttributedTitle(AttributedTitle title) {
+        title_ = std::move(title);
+        changed();
+    }
     const AttributedTitle& attributedTitle() const { return title_; }
     const std::string& title() const { return title_.text; }
 
     // A template image is drawn in the menu bar's own text colour, whatever its pixels' colour.
-    void setImage(std::optional<QImage> image) { image_ = std::move(image); }
+    void setImage(std::optional<QImage> image) {
+        image_ = std::move(image);
+        changed();
+    }
     const std::optional<QImage>& image() const { return image_; }
-    void setImageIsTemplate(bool isTemplate) { imageIsTemplate_ = isTemplate; }
+    void setImageIsTemplate(bool isTemplate) {
+        imageIsTemplate_ = isTemplate;
+        changed();
+    }
     bool imageIsTemplate() const { return imageIsTemplate_; }
 
     // Layer properties: they only draw once the button wants a layer.
-    void setWantsLayer(bool wants) { wantsLayer_ = wants; }
+    void setWantsLayer(bool wants) {
+        wantsLayer_ = wants;
+        changed();
+    }
     bool wantsLayer() const { return wantsLayer_; }
-    void setLayerBackgroundColor(std::optional<QColor> color) { background_ = std::move(color); }
+    void setLayerBackgroundColor(std::optional<QColor> color) {
+        background_ = std::move(color);
+        changed();
+    }
     const std::optional<QColor>& layerBackgroundColor() const { return background_; }
-    void setLayerCornerRadius(double radius) { cornerRadius_ = radius; }
+    void setLayerCornerRadius(double radius) {
+        cornerRadius_ = radius;
+        changed();
+    }
     double layerCornerRadius() const { return cornerRadius_; }
 
-    void setContentTintColor(std::optional<QColor> color) { tint_ = std::move(color); }
+    void setContentTintColor(std::optional<QColor> color) {
+        tint_ = std::move(color);
+        changed();
+    }
     const std::optional<QColor>& contentTintColor() const { return tint_; }
 
 private:
+    void changed() {
+        if (onChange) onChange();
+    }
+
     AttributedTitle title_;
     std::optional<QImage> image_;
     bool imageIsTemplate_ = false;
@@ -63,17 +95,35 @@ public:
     static constexpr double squareLength = -2;
 
     explicit StatusItem(double length, bool hasButton = true)
-        : length_(length), button_(hasButton ? std::make_unique<StatusBarButton>() : nullptr) {}
+        : length_(length), button_(hasButton ? std::make_unique<StatusBarButton>() : nullptr) {
+        if (button_) button_->onChange = [this] { changed(); };
+    }
+    // The button calls back into its item: an item stays where it was made.
+    StatusItem(const StatusItem&) = delete;
+    StatusItem& operator=(const StatusItem&) = delete;
+
+    // Called after every change of the item or its button.
+    std::function<void()> onChange;
 
     double length() const { return length_; }
-    void setLength(double length) { length_ = length; }
+    void setLength(double length) {
+        length_ = length;
+        changed();
+    }
     // Null when the system made no button for the item.
     StatusBarButton* button() const { return button_.get(); }
 
     Menu* menu() const { return menu_.get(); }
-    void setMenu(std::unique_ptr<Menu> menu) { menu_ = std::move(menu); }
+    void setMenu(std::unique_ptr<Menu> menu) {
+        menu_ = std::move(menu);
+        changed();
+    }
 
 private:
+    void changed() {
+        if (onChange) onChange();
+    }
+
     double length_;
     std::unique_ptr<StatusBarButton> button_;
     std::unique_ptr<Menu> menu_;

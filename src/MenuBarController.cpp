@@ -13,6 +13,7 @@
 #include "platform/Appearance.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
+#include "platform/Screens.h"
 
 namespace zonelet {
 
@@ -203,8 +204,22 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
     menu.setAppearance(theme.isDark);
     menu.removeAllItems();
 
+    // With desktops on more than one display, a header with the display's name stands above each
+    // display's rows, so that two displays' "Desktop 1" can be told apart.
+    std::vector<std::string> displays;
+    for (auto& space : manager.spaces())
+        if (space.isOrdinary() && std::find(displays.begin(), displays.end(), space.displayUUID) == displays.end())
+            displays.push_back(space.displayUUID);
+    bool headers = displays.size() > 1;
+    const std::string* lastDisplay = nullptr;
+
     for (auto& space : manager.spaces()) {
         if (!space.isOrdinary()) continue;
+        if (headers && (!lastDisplay || *lastDisplay != space.displayUUID)) {
+            auto position = std::find(displays.begin(), displays.end(), space.displayUUID) - displays.begin();
+            menu.addItem(platform::MenuItem::sectionHeader(displayTitle(space.displayUUID, static_cast<int>(position) + 1)));
+        }
+        lastDisplay = &space.displayUUID;
         bool active = space.spaceID == manager.activeSpaceID();
         auto row = std::make_unique<SpaceRowView>(space, manager.displayName(space), dotColor(space),
                                                   active, heatGlow(space));
@@ -231,6 +246,12 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
     quit->setActionName("terminate:");
     applyThemeFont(theme, *quit);
     menu.addItem(std::move(quit));
+}
+
+std::string MenuBarController::displayTitle(const std::string& displayUUID, int position) {
+    if (auto* screens = services().screens)
+        if (auto display = screens->display(displayUUID); display && !display->name.empty()) return display->name;
+    return "Display " + std::to_string(position);
 }
 
 void MenuBarController::showPreferences() {

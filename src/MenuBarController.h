@@ -53,6 +53,8 @@ public:
     void menuNeedsUpdate(platform::Menu& menu) override;
     void showPreferences();
     static void applyThemeFont(const AppTheme& theme, platform::MenuItem& item);
+    // The title of a display's section in the dropdown: its name, else "Display N" by position.
+    static std::string displayTitle(const std::string& displayUUID, int position);
 
 private:
     platform::StatusItem& statusItem_;

@@ -79,6 +79,17 @@ std::vector<SpaceInfo> SpaceManager::ordinarySpaces() const {
     return out;
 }
 
+std::set<std::uint64_t> SpaceManager::spacesInView() const {
+    std::set<std::uint64_t> out{activeSpaceID_};
+    const SpaceInfo* active = activeSpace();
+    for (auto& [display, id] : currentSpaceIDs_) {
+        // The active display's own entry may lag behind the active Space; the active one counts.
+        if (active && display == active->displayUUID) continue;
+        out.insert(id);
+    }
+    return out;
+}
+
 const SpaceInfo* SpaceManager::activeSpace() const {
     for (auto& s : spaces_)
         if (s.spaceID == activeSpaceID_) return &s;
@@ -89,10 +100,15 @@ void SpaceManager::reload() {
     auto cid = CGSMainConnectionID();
     auto displays = CGSCopyManagedDisplaySpaces(cid);
     std::vector<SpaceInfo> list;
+    std::map<std::string, std::uint64_t, std::less<>> current;
     if (displays.isArrayOfDictionaries()) {
         for (auto& display : *displays.asArray()) {
             auto* id = display["Display Identifier"].asString();
             std::string displayText = id ? *id : "Main";
+            auto& front = display["Current Space"];
+            if (auto frontID = front["ManagedSpaceID"].isInteger() ? front["ManagedSpaceID"].asUInt64()
+                                                                   : front["id64"].asUInt64())
+                current.emplace(displayText, *frontID);
             auto& spaces = display["Spaces"];
             if (!spaces.isArrayOfDictionaries()) continue;
             for (auto& space : *spaces.asArray()) {
@@ -108,6 +124,8 @@ void SpaceManager::reload() {
         }
     }
     auto active = CGSGetActiveSpace(cid);
+    // Set before the update announces anything, so that its observers see the displays as they are.
+    currentSpaceIDs_ = std::move(current);
     update(std::move(list), active);
 }
 
@@ -162,7 +180,12 @@ void SpaceManager::setName(std::string_view name, const SpaceInfo& space) {
 void SpaceManager::switchTo(const SpaceInfo& target) {
     if (target.spaceID == activeSpaceID_) return;
     if (!services().accessibility->isProcessTrusted()) {
-        directSwitch(target);
+        directSwitch(target, DirectReason::noAccessibility);
+        return;
+    }
+    // A full-screen Space has no place among the desktops a swipe walks through.
+    if (auto* start = activeSpace(); start && !start->isOrdinary()) {
+        directSwitch(target, DirectReason::fromFullScreen);
         return;
     }
     auto desktops = ordinarySpaces();
@@ -175,7 +198,7 @@ void SpaceManager::switchTo(const SpaceInfo& target) {
     if (from == desktops.end() || to == desktops.end() || from == to) return;
     // A swipe never leaves its display: a target on another display is reached directly.
     if (to->displayUUID != from->displayUUID) {
-        directSwitch(target);
+        directSwitch(target, DirectReason::otherDisplay);
         return;
     }
     auto n = std::abs(to - from);
@@ -194,7 +217,16 @@ void SpaceManager::switchTo(const SpaceInfo& target) {
     }
 }
 
-void SpaceManager::directSwitch(const SpaceInfo& target) {
+std::string_view SpaceManager::directReasonText(DirectReason reason) {
+    switch (reason) {
+        case DirectReason::noAccessibility: return " (no Accessibility)";
+        case DirectReason::otherDisplay: return " (other display)";
+        case DirectReason::fromFullScreen: return " (from a full-screen Space)";
+    }
+    return {};
+}
+
+void SpaceManager::directSwitch(const SpaceInfo& target, DirectReason reason) {
     auto cid = CGSMainConnectionID();
     auto displays = CGSCopyManagedDisplaySpaces(cid);
     if (!displays.isArrayOfDictionaries() || displays.asArray()->empty()) return;
@@ -205,7 +237,8 @@ void SpaceManager::directSwitch(const SpaceInfo& target) {
         for (auto& space : *spaces.asArray()) {
             auto managed = space["ManagedSpaceID"].asUInt64();
             if (!managed || *managed != target.spaceID) continue;
-            logLine("direct-switching to space " + std::to_string(*managed) + " (no Accessibility)");
+            logLine("direct-switching to space " + std::to_string(*managed) +
+                    std::string(directReasonText(reason)));
             CGSManagedDisplaySetCurrentSpace(cid, *id, *managed);
             return;
         }
@@ -278,7 +311,7 @@ void SpaceManager::advanceTour() {
     currentTourDirection_ = direction;
     tourRetried_ = false;
     auto step = ++tourStep_;
-    animatedDockSwipe(direction);
+    takeTourStep(direction);
 
     std::weak_ptr<bool> weak = alive_;
     auto stillOnStep = [this, weak, step] {
@@ -288,13 +321,39 @@ void SpaceManager::advanceTour() {
         if (!stillOnStep()) return;
         tourRetried_ = true;
         logLine("tour step " + std::to_string(step) + " retrying swipe");
-        if (currentTourDirection_) animatedDockSwipe(*currentTourDirection_);
+        if (currentTourDirection_) takeTourStep(*currentTourDirection_);
         queue().asyncAfter(1.2, [this, step, stillOnStep] {
             if (!stillOnStep()) return;
             logLine("tour step " + std::to_string(step) + " timed out after retry, skipping");
             advanceTour();
         });
     });
+}
+
+std::optional<SpaceInfo> SpaceManager::neighbourOfActive(ISSDirection direction) const {
+    auto desktops = ordinarySpaces();
+    auto at = std::find_if(desktops.begin(), desktops.end(),
+                           [&](auto& s) { return s.spaceID == activeSpaceID_; });
+    if (at == desktops.end()) return std::nullopt;
+    auto position = (at - desktops.begin()) + (direction == ISSDirection::right ? 1 : -1);
+    if (position < 0 || position >= static_cast<std::ptrdiff_t>(desktops.size())) return std::nullopt;
+    return desktops[static_cast<std::size_t>(position)];
+}
+
+void SpaceManager::takeTourStep(ISSDirection direction) {
+    auto destination = neighbourOfActive(direction);
+    // Without trust a swipe is dropped, and a swipe never crosses to another display: both are
+    // reached through the window server; the step then waits for the arrival as any step does.
+    if (!services().accessibility->isProcessTrusted()) {
+        if (destination) directSwitch(*destination, DirectReason::noAccessibility);
+        return;
+    }
+    auto* start = activeSpace();
+    if (destination && start && start->displayUUID != destination->displayUUID) {
+        directSwitch(*destination, DirectReason::otherDisplay);
+        return;
+    }
+    animatedDockSwipe(direction);
 }
 
 void SpaceManager::tourSpaceArrived() {

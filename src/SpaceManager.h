@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     // Ordinary desktops of all displays, in registry order.
     std::vector<SpaceInfo> ordinarySpaces() const;
     const SpaceInfo* activeSpace() const;
+    // The Space in front on each display, by display text, as the window server last reported it.
+    const std::map<std::string, std::uint64_t, std::less<>>& currentSpaceIDs() const { return currentSpaceIDs_; }
+    // The Spaces on screen: the active one and the one in front on every other display.
+    std::set<std::uint64_t> spacesInView() const;
 
     void reload();
     void update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpaceID);
@@ -71,8 +76,16 @@ public:
 
     static double sign(ISSDirection d) { return d == ISSDirection::right ? 1.0 : -1.0; }
 
+    // Why a switch goes through the window server instead of a Dock swipe.
+    enum class DirectReason { noAccessibility, otherDisplay, fromFullScreen };
+    static std::string_view directReasonText(DirectReason reason);
+
 private:
-    void directSwitch(const SpaceInfo& target);
+    void directSwitch(const SpaceInfo& target, DirectReason reason);
+    // The ordinary desktop next to the active one in registry order, if there is one.
+    std::optional<SpaceInfo> neighbourOfActive(ISSDirection direction) const;
+    // One step of the tour: a swipe, or a direct switch where a swipe cannot get there.
+    void takeTourStep(ISSDirection direction);
     void instantDockSwipe(ISSDirection direction);
     void animatedDockSwipe(ISSDirection direction);
     void advanceTour();
@@ -82,6 +95,7 @@ private:
     std::vector<SpaceInfo> spaces_;
     std::uint64_t activeSpaceID_ = 0;
     std::map<std::string, std::string, std::less<>> names_;
+    std::map<std::string, std::uint64_t, std::less<>> currentSpaceIDs_;
 
     std::deque<ISSDirection> tourQueue_;
     std::function<void()> tourCompletion_;

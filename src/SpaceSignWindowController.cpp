@@ -35,6 +35,14 @@ Rect mainScreenFrame() {
     return all.empty() ? Rect{} : all.front();
 }
 
+// The screen of the display a Space belongs to; the main screen when the platform cannot tell.
+Rect screenFrameOf(std::string_view displayUUID) {
+    auto* screens = services().screens;
+    if (screens)
+        if (auto d = screens->display(displayUUID)) return d->frame;
+    return mainScreenFrame();
+}
+
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 platform::Animator animator() { return platform::Animator(*services().mainQueue); }
@@ -268,8 +276,13 @@ platform::Window* SpaceSignWindowController::signFor(std::uint64_t spaceID) cons
 
 // Making, sizing and binding signs -------------------------------------------------------------
 
-Rect SpaceSignWindowController::signFrame(const std::string& text) {
-    Rect screen = mainScreenFrame();
+Rect SpaceSignWindowController::signFrame(const std::string& text) { return signFrame(text, mainScreenFrame()); }
+
+Rect SpaceSignWindowController::signFrame(const std::string& text, const SpaceInfo& space) {
+    return signFrame(text, screenFrameOf(space.displayUUID));
+}
+
+Rect SpaceSignWindowController::signFrame(const std::string& text, const Rect& screen) {
     QFontMetricsF metrics(SignView::signFont());
     double width = std::min(metrics.horizontalAdvance(qs(text)) + 160, 0.9 * screen.width);
     double height = std::min(metrics.height() + 120, 0.6 * screen.height);
@@ -285,7 +298,7 @@ Rect SpaceSignWindowController::tourOverlayFrame() {
 SpaceSignWindowController::WindowPtr SpaceSignWindowController::makeSignWindow(
     const SpaceInfo& entry, double alpha, bool includingActive) {
     auto name = SpaceManager::shared().displayName(entry);
-    auto frame = signFrame(name);
+    auto frame = signFrame(name, entry);
     auto window = std::make_shared<Window>(services().windows, frame, platform::stylemask::borderless);
     window->setOpaque(false);
     window->setBackgroundColor(Qt::transparent);
@@ -363,8 +376,8 @@ void SpaceSignWindowController::reconcileWindowSpaces() {
     }
 }
 
-void SpaceSignWindowController::reframe(Window& window, const std::string& name) {
-    auto frame = signFrame(name);
+void SpaceSignWindowController::reframe(Window& window, const SpaceInfo& space, const std::string& name) {
+    auto frame = signFrame(name, space);
     window.setFrame(frame, true);
     if (auto* view = window.contentView())
         view->setGeometry(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height));
@@ -388,9 +401,19 @@ void SpaceSignWindowController::spacesChanged() {
         if (!window) continue;
         auto name = manager.displayName(s);
         if (auto* view = dynamic_cast<SignView*>(window->contentView())) view->label.setStringValue(name);
-        reframe(*window, name);
+        reframe(*window, s, name);
     }
     refreshHeat();
+    // A desktop can come to the front of another display without being reached (the one in
+    // front there went away); its primed sign then fades as on an arrival instead of staying.
+    if (isTouring_ || isShowing_) return;
+    std::vector<WindowPtr> showing;
+    for (auto id : manager.spacesInView()) {
+        if (id == manager.activeSpaceID()) continue;
+        if (auto it = windows_.find(id); it != windows_.end() && it->second->alphaValue() != 0)
+            showing.push_back(it->second);
+    }
+    if (!showing.empty()) fade(showing, 0.0, arrivalFade);
 }
 
 void SpaceSignWindowController::screenParametersChanged() {
@@ -399,7 +422,7 @@ void SpaceSignWindowController::screenParametersChanged() {
         auto& spaces = manager.spaces();
         auto entry = std::find_if(spaces.begin(), spaces.end(), [id = id](auto& s) { return s.spaceID == id; });
         if (entry == spaces.end()) continue;
-        reframe(*window, manager.displayName(*entry));
+        reframe(*window, *entry, manager.displayName(*entry));
     }
 }
 
@@ -445,6 +468,14 @@ std::vector<SpaceSignWindowController::WindowPtr> SpaceSignWindowController::sig
     return out;
 }
 
+std::vector<SpaceSignWindowController::WindowPtr> SpaceSignWindowController::signsOutOfView(
+    const std::set<std::uint64_t>& inView) const {
+    std::vector<WindowPtr> out;
+    for (auto& [id, window] : windows_)
+        if (!inView.count(id)) out.push_back(window);
+    return out;
+}
+
 void SpaceSignWindowController::fade(const std::vector<WindowPtr>& windows, double alpha,
                                      double duration, std::function<void()> completion) {
     animator().runAnimationGroup(
@@ -467,10 +498,11 @@ void SpaceSignWindowController::primeNonActiveSigns() {
         return;
     }
     if (isTouring_) return;
-    auto active = SpaceManager::shared().activeSpaceID();
+    // The Space in front on every display is in view, as the active one is.
+    auto inView = SpaceManager::shared().spacesInView();
     if (MissionControlWatcher::shared().isActive()) {
         for (auto& [id, window] : windows_) {
-            window->setAlphaValue(id == active ? 0.0 : raisedAlpha);
+            window->setAlphaValue(inView.count(id) ? 0.0 : raisedAlpha);
             window->setNeedsDisplay();
         }
         return;
@@ -478,7 +510,7 @@ void SpaceSignWindowController::primeNonActiveSigns() {
     if (isShowing_) return;
     double swipeAlpha = prefs.signSwipeAlpha();
     for (auto& [id, window] : windows_) {
-        if (id == active || dismissedSpaceIDs_.count(id)) continue;
+        if (inView.count(id) || dismissedSpaceIDs_.count(id)) continue;
         if (window->alphaValue() != swipeAlpha) window->setAlphaValue(swipeAlpha);
     }
 }
@@ -494,16 +526,17 @@ void SpaceSignWindowController::showAll() {
     cancel(flashWorkItem_);
     cancel(preArmWorkItem_);
     isShowing_ = true;
-    auto a = SpaceManager::shared().activeSpaceID();
-    if (auto* sign = signFor(a)) {
-        sign->setCollectionBehavior(showingActiveBehavior);
-        sign->setAlphaValue(0);
-    }
+    auto inView = SpaceManager::shared().spacesInView();
+    for (auto id : inView)
+        if (auto* sign = signFor(id)) {
+            sign->setCollectionBehavior(showingActiveBehavior);
+            sign->setAlphaValue(0);
+        }
     auto& queue = *services().mainQueue;
     std::weak_ptr<bool> weak = alive_;
-    queue.asyncAfter(showAllRaiseDelay, [this, weak, a] {
+    queue.asyncAfter(showAllRaiseDelay, [this, weak, inView] {
         if (!weak.lock() || !isShowing_) return;
-        for (auto& w : signsExcept(a)) w->setAlphaValue(raisedAlpha);
+        for (auto& w : signsOutOfView(inView)) w->setAlphaValue(raisedAlpha);
     });
     cancel(hideWorkItem_);
     hideWorkItem_ = std::make_shared<platform::WorkItem>([this, weak] {
@@ -566,7 +599,7 @@ void SpaceSignWindowController::handleSwipeBegan(bool isRight) {
     auto a = manager.activeSpaceID();
     double o = prefs.signSwipeAlpha();
     cancel(flashWorkItem_);
-    auto others = signsExcept(a);
+    auto others = signsOutOfView(manager.spacesInView());
     animator().runAnimationGroup([&](platform::AnimationContext& context) {
         context.setDuration(0);
         context.setAllowsImplicitAnimation(false);
@@ -580,6 +613,8 @@ void SpaceSignWindowController::handleSwipeBegan(bool isRight) {
     auto position = (at - desktops.begin()) + (isRight ? 1 : -1);
     if (position < 0 || position >= static_cast<std::ptrdiff_t>(desktops.size())) return;
     auto& destination = desktops[static_cast<std::size_t>(position)];
+    // A swipe stays on its display: the next desktop of another display is not where it goes.
+    if (destination.displayUUID != at->displayUUID) return;
     if (windows_.count(destination.spaceID)) return;
     auto window = makeSignWindow(destination, o, false);
     window->orderFront();
@@ -607,19 +642,27 @@ void SpaceSignWindowController::activeChanged() {
     }
     bool swipeMode = PreferencesStore::shared().showSignInSwipeMode();
     double target = swipeMode ? PreferencesStore::shared().signSwipeAlpha() : 0.0;
-    for (auto& w : signsExcept(a)) w->setAlphaValue(target);
-    if (!wasShowing && !lacked && swipeMode) flashActiveSign();
+    for (auto& w : signsOutOfView(manager.spacesInView())) w->setAlphaValue(target);
+    if (!wasShowing && swipeMode) flashActiveSign(!lacked);
 }
 
-void SpaceSignWindowController::flashActiveSign() {
+void SpaceSignWindowController::flashActiveSign(bool includingActive) {
     auto& manager = SpaceManager::shared();
-    if (!manager.activeSpace()) return;
-    auto it = windows_.find(manager.activeSpaceID());
-    if (it == windows_.end()) return;
+    std::vector<WindowPtr> arrived;
+    if (includingActive && manager.activeSpace())
+        if (auto it = windows_.find(manager.activeSpaceID()); it != windows_.end()) arrived.push_back(it->second);
+    // A sign still showing in front on another display (its own arrival fade was cancelled by
+    // this change) fades with the active one rather than stay there.
+    for (auto id : manager.spacesInView()) {
+        if (id == manager.activeSpaceID()) continue;
+        if (auto it = windows_.find(id); it != windows_.end() && it->second->alphaValue() != 0)
+            arrived.push_back(it->second);
+    }
+    if (arrived.empty()) return;
     cancel(flashWorkItem_);
     std::weak_ptr<bool> weak = alive_;
-    flashWorkItem_ = std::make_shared<platform::WorkItem>([this, weak, window = it->second] {
-        if (weak.lock()) fade({window}, 0.0, arrivalFade);
+    flashWorkItem_ = std::make_shared<platform::WorkItem>([this, weak, arrived] {
+        if (weak.lock()) fade(arrived, 0.0, arrivalFade);
     });
     services().mainQueue->asyncAfter(0, flashWorkItem_);
 }

@@ -152,8 +152,11 @@ public:
     // The pointer monitor's handler (public so that it can be timed on its own).
     void handleMouseMoved();
 
-    // The frame of a sign showing `text`: text size plus margins, capped by the main screen.
+    // The frame of a sign showing `text`: text size plus margins, capped by and centred on the
+    // screen (the main one, or the one of the Space's display).
     static platform::Rect signFrame(const std::string& text);
+    static platform::Rect signFrame(const std::string& text, const SpaceInfo& space);
+    static platform::Rect signFrame(const std::string& text, const platform::Rect& screen);
     // The overlay's frame, centred on the main screen.
     static platform::Rect tourOverlayFrame();
 
@@ -171,7 +174,7 @@ private:
     WindowPtr makeSignWindow(const SpaceInfo& entry, double alpha, bool includingActive);
     void pinWindow(platform::Window& window, std::uint64_t spaceID);
     void reconcileWindowSpaces();
-    void reframe(platform::Window& window, const std::string& name);
+    void reframe(platform::Window& window, const SpaceInfo& space, const std::string& name);
     void spacesChanged();
     void screenParametersChanged();
     void prefsDidChange();
@@ -185,7 +188,9 @@ private:
     void systemDidWake() { primeNonActiveSigns(); }
     void tourWillStart();
     void tourDidEnd();
-    void flashActiveSign();
+    // The arrival fade of the active sign (when `includingActive`) and of any sign in front on
+    // another display that still shows.
+    void flashActiveSign(bool includingActive = true);
     void startMouseMonitor();
     void stopMouseMonitor();
     void showTourOverlay();
@@ -194,6 +199,8 @@ private:
     void fade(const std::vector<WindowPtr>& windows, double alpha, double duration,
               std::function<void()> completion = {});
     std::vector<WindowPtr> signsExcept(std::uint64_t spaceID) const;
+    // The signs of the Spaces that are not in front on any display.
+    std::vector<WindowPtr> signsOutOfView(const std::set<std::uint64_t>& inView) const;
     void cancel(std::shared_ptr<platform::WorkItem>& item);
 
     std::map<std::uint64_t, WindowPtr> windows_;

@@ -1,24 +1,37 @@
-// The process entry: the program on the simulated desktop (one 1440 x 900 display with four
-// desktops), in Qt's event loop on the real clock, until interrupted.
+// The process entry: reads the command line, picks the desktop to run on (a real X11 desktop
+// with an EWMH window manager, or the simulated one) and runs the program in Qt's event loop on
+// the real clock until interrupted.
 
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cstdlib>
 
 #include "AppContext.h"
 #include "AppDelegate.h"
+#include "CommandLine.h"
+#include "SpaceManager.h"
+#include "ThemePreviewRenderer.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/qt/MessageFilter.h"
+#include "platform/qt/PosixProcessLauncher.h"
 #include "platform/qt/QtMainQueueDriver.h"
 #include "platform/qt/QtMenuPresenter.h"
-#include "platform/qt/MessageFilter.h"
-#include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/QtPasteboard.h"
+#include "platform/qt/RecentLogLauncher.h"
+#include "platform/qt/RuntimeDirectory.h"
 #include "platform/sim/World.h"
+#include "platform/x11/X11Backend.h"
 
 namespace {
+
+// How long a start waits for a window manager that comes up after the program (at login).
+constexpr double kWindowManagerWaitSeconds = 5;
+
 // A signal handler may only do async-signal-safe work: it writes a byte that the event loop
 // reads and then quits.
 int g_signalPipe[2] = {-1, -1};
@@ -43,32 +56,124 @@ void quitOnSignals(QObject* parent) {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 }
+
+std::optional<std::string> environment(const char* name) {
+    if (const char* v = std::getenv(name)) return std::string(v);
+    return std::nullopt;
+}
+
+bool wantsPreviews(const std::vector<std::string>& arguments) {
+    return std::find(arguments.begin(), arguments.end(), zonelet::ThemePreviewRenderer::argument) != arguments.end();
+}
+
+// The names the user chose, by desktop uuid, as the program keeps them.
+std::map<std::string, std::string, std::less<>> chosenNames(const platform::Defaults& defaults) {
+    std::map<std::string, std::string, std::less<>> out;
+    auto stored = defaults.object(zonelet::SpaceManager::defaultsKey);
+    if (auto* dict = stored.asDictionary())
+        for (auto& [uuid, value] : *dict)
+            if (auto* text = value.asString()) out.emplace(uuid, *text);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<std::string> argvList(argv, argv + argc);
+    auto command = zonelet::CommandLine::parse(argvList, environment("ZONELET_BACKEND"));
+    const std::string program = argvList.empty() ? "zonelet" : argvList.front();
+    switch (command.action) {
+        case zonelet::CommandLine::Action::help:
+            std::cout << zonelet::CommandLine::usage(program);
+            return 0;
+        case zonelet::CommandLine::Action::version:
+            std::cout << "zonelet " << ZONELET_VERSION << "\n";
+            return 0;
+        case zonelet::CommandLine::Action::usageError:
+            std::cerr << program << ": " << command.error << "\n\n" << zonelet::CommandLine::usage(program);
+            return 2;
+        case zonelet::CommandLine::Action::run:
+            break;
+    }
+    using Backend = zonelet::CommandLine::Backend;
+    // The preview mode draws offscreen pictures of the simulated desktop, whatever runs around it.
+    auto backend = wantsPreviews(command.arguments) ? Backend::sim : command.backend;
+
     platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
-    // Without a display (a server, a CI run) the program draws offscreen by itself.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bool hasDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    std::string simReason;
+    if (backend == Backend::x11 && !hasDisplay) {
+        std::cerr << program << ": --backend x11: no X display (DISPLAY is not set)\n";
+        return 1;
+    }
+    if (backend == Backend::automatic && !hasDisplay) {
+        backend = Backend::sim;
+        simReason = "no X display (DISPLAY is not set)";
+    }
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        if (backend == Backend::sim && !hasDisplay && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a server, a CI run: draw offscreen
+        else if (backend != Backend::sim)
+            setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);  // an unreachable display is an answer, not a crash
+    }
     QApplication qtApp(argc, argv);
+
+    std::unique_ptr<platform::x11::X11Connection> x11;
+    if (backend != Backend::sim) {
+        auto probe = platform::x11::probe(kWindowManagerWaitSeconds);
+        if (probe.connection) {
+            x11 = std::move(probe.connection);
+        } else if (backend == Backend::x11) {
+            std::cerr << program << ": --backend x11: " << probe.reason << "\n";
+            return 1;
+        } else {
+            simReason = probe.reason;
+        }
+    }
+
     platform::qt::RealClock clock;
     sim::WorldOptions options;
     options.realClock = &clock;
     options.echoLog = true;
     options.defaultsDirectory = platform::FileDefaults::standardDirectory();
     sim::World world(options);
-    world.desktop.addDisplay("Built-in Display", 1440, 900);
-    for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
+    if (!x11) {
+        world.desktop.addDisplay("Built-in Display", 1440, 900);
+        for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
+    }
 
-    // The real clipboard and real worker threads; they go before the world's main queue does.
+    // The real clipboard, real programs and real worker threads; they go before the world's
+    // main queue does.
     platform::qt::QtPasteboard pasteboard;
+    platform::qt::PosixProcessLauncher programs;
     platform::ThreadBackgroundQueue background;
 
     auto services = world.services();
     services.pasteboard = &pasteboard;
     services.background = &background;
-    for (int i = 0; i < argc; ++i) services.arguments.emplace_back(argv[i]);
+    services.arguments = command.arguments;
+
+    std::unique_ptr<platform::x11::X11Backend> desktop;
+    std::unique_ptr<platform::qt::RecentLogLauncher> logLauncher;
+    platform::Observation namesObservation;
+    if (x11) {
+        platform::x11::BackendOptions x11Options;
+        x11Options.queue = &world.queue;
+        x11Options.defaultCenter = &world.defaultCenter;
+        x11Options.distributedCenter = &world.distributedCenter;
+        x11Options.slotsFile = platform::FileDefaults::standardDirectory() / "x11-desktops.json";
+        desktop = std::make_unique<platform::x11::X11Backend>(std::move(x11), x11Options);
+        desktop->fill(services);
+        logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
+        services.processes = logLauncher.get();
+        // The names chosen in the program show in the window manager's pager too.
+        auto publish = [&desktop, &world] { desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
+        publish();
+        namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
+    } else if (!simReason.empty()) {
+        world.log.log("Running on the simulated desktop: " + simReason);
+    }
     zonelet::AppContext context(services);
 
     platform::qt::QtMainQueueDriver driver(world.queue);

@@ -54,4 +54,35 @@ TEST(LabelVerbsTest, SnapshotDrawsTheActiveDesktopsSignAtItsOpacity) {
     EXPECT_EQ(arriving.pixelColor(QPoint(20, 450)), arrived.pixelColor(QPoint(20, 450)));
 }
 
+TEST(LabelVerbsTest, SnapshotsShowEveryDisplaySideBySideOrOneAlone) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The right display's second desktop is reached: its sign shows on the right screen only.
+    auto run = runSim(
+        "display Left 1440x900 desktops 2\ndisplay Right 1920x1080 desktops 2\nactive 1\nlaunch\nwait 20\n"
+        "switch 4\nexpect signs.4.alpha = 0.78\nexpect signs.4.display = 2\nexpect signs.4.screen = 2\n"
+        "snapshot all\nsnapshot left display 1\nsnapshot right display 2\nwait 1\nsnapshot right-later display 2\n",
+        {"--out", dir.path()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QImage all(dir.filePath("all.png")), left(dir.filePath("left.png")), right(dir.filePath("right.png")),
+        later(dir.filePath("right-later.png"));
+    ASSERT_FALSE(all.isNull() || left.isNull() || right.isNull() || later.isNull());
+    EXPECT_EQ(all.size(), QSize(1440 + 1920, 1080));
+    EXPECT_EQ(left.size(), QSize(1440, 900));
+    EXPECT_EQ(right.size(), QSize(1920, 1080));
+    // The sign darkens the middle of the right screen while it shows, and is gone after its fade.
+    QPoint middle(960, 560);
+    EXPECT_LT(right.pixelColor(middle).lightness(), later.pixelColor(middle).lightness() - 40);
+    // Side by side: the left screen sits at the bottom left, the right one beside it.
+    EXPECT_EQ(all.pixelColor(QPoint(1440 + 960, 560)), right.pixelColor(middle));
+    EXPECT_EQ(all.pixelColor(QPoint(700, 180 + 450)), left.pixelColor(QPoint(700, 450)));
+    EXPECT_EQ(all.pixelColor(QPoint(700, 90)), QColor(Qt::black)) << "above the lower left screen";
+
+    auto bad = runSim("display Left 1440x900 desktops 1\ndisplay Right 1440x900 desktops 1\nlaunch\n"
+                      "snapshot x display 3\n",
+                      {"--out", dir.path()});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("there is no display 3"), std::string::npos) << bad.err;
+}
+
 }  // namespace

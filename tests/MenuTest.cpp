@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/TextInput.h"
+#include "platform/qt/QtMenuPresenter.h"
 
 namespace {
 
@@ -82,6 +83,44 @@ TEST_F(MenuTest, AnOpenMenuTakesEscapeAndItsKeyEquivalents) {
     world->events.deliverInput({platform::nsevent::keyDown, {}, 31, "o", platform::nsevent::modifierCommand});
     EXPECT_FALSE(item.menu()->isTracking());
     EXPECT_FALSE(filler.openAtAction);
+}
+
+TEST_F(MenuTest, ASectionHeaderIsShownButCannotBeChosen) {
+    auto& item = world->statusBar.statusItem(StatusItem::variableLength);
+    item.setMenu(std::make_unique<Menu>());
+    world->statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(world->appearance));
+    int chosen = 0;
+    class Headed : public platform::MenuDelegate {
+    public:
+        explicit Headed(int& chosen) : chosen_(chosen) {}
+        void menuNeedsUpdate(Menu& menu) override {
+            menu.removeAllItems();
+            menu.addItem(MenuItem::sectionHeader("Right-hand display"));
+            menu.addItem(std::make_unique<MenuItem>("Open", [this] { ++chosen_; }));
+        }
+        int& chosen_;
+    } headed(chosen);
+    item.menu()->setDelegate(&headed);
+    world->statusBar.click(item);
+    auto* header = item.menu()->itemAt(0);
+    ASSERT_TRUE(header && header->isSectionHeader());
+    EXPECT_EQ(header->title(), "Right-hand display");
+    EXPECT_FALSE(header->action());
+    EXPECT_FALSE(item.menu()->itemAt(1)->isSectionHeader());
+    // Drawn as its own row, above the item, in the presenter's header height.
+    auto* presenter = world->statusBar.presenter();
+    auto headerFrame = *presenter->frameOfItem(*item.menu(), 0);
+    auto itemFrame = *presenter->frameOfItem(*item.menu(), 1);
+    EXPECT_EQ(headerFrame.height, platform::qt::QtMenuPresenter::sectionHeaderHeight);
+    EXPECT_EQ(headerFrame.minY(), itemFrame.maxY());
+    // A click on it, or choosing it by index, keeps the menu open and runs nothing.
+    presenter->simulateClick(*item.menu(), {headerFrame.midX(), headerFrame.midY()});
+    item.menu()->performActionForItem(0);
+    EXPECT_TRUE(item.menu()->isTracking());
+    EXPECT_EQ(chosen, 0);
+    presenter->simulateClick(*item.menu(), {itemFrame.midX(), itemFrame.midY()});
+    EXPECT_EQ(chosen, 1);
+    EXPECT_FALSE(item.menu()->isTracking());
 }
 
 TEST_F(MenuTest, AViewFindsItsEnclosingItem) {

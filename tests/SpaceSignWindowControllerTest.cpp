@@ -538,7 +538,9 @@ TEST_F(LabelsTest, WithoutAPlaceForTheActiveSpaceASwipeCreatesNoSign) {
         resetContext();
         world = std::make_unique<sim::World>();
         ids.clear();
-        start();  // a sign for desktop 0 only
+        start();
+        goTo(2);
+        goTo(0);  // signs for desktops 0 and 2; desktop 1 has none
         auto& m = SpaceManager::shared();
         if (fullScreen) {
             auto id = world->desktop.addSpace(0, 4).id;
@@ -549,15 +551,14 @@ TEST_F(LabelsTest, WithoutAPlaceForTheActiveSpaceASwipeCreatesNoSign) {
         }
         world->queue.runUntilIdle();
         auto before = signs->windows().size();
-        sign(0).setAlphaValue(0.2);
-        calls().clear();
         for (bool right : {true, false}) {
+            SCOPED_TRACE(right ? "right" : "left");
+            sign(2).setAlphaValue(0.2);
             signs->handleSwipeBegan(right);
-            EXPECT_EQ(signs->windows().size(), before) << (right ? "right" : "left");
-            EXPECT_DOUBLE_EQ(alpha(0), 0.78) << "the other sign gets the swipe opacity";
-            sign(0).setAlphaValue(0.2);
+            EXPECT_EQ(signs->windows().size(), before);
+            EXPECT_EQ(signs->signFor(ids[1]), nullptr);
+            EXPECT_DOUBLE_EQ(alpha(2), 0.78) << "another desktop's sign gets the swipe opacity";
         }
-        for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(signs->signFor(ids[i]), nullptr);
     }
 }
 

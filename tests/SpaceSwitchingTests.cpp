@@ -220,7 +220,7 @@ TEST_F(TwoDisplays, ATargetOnAnotherDisplayIsReachedDirectlyEvenWithTrust) {
     ASSERT_EQ(world->windowServer.calls.size(), 1u);
     EXPECT_EQ(world->windowServer.calls[0], "set-current " + displayID(1) + " " + std::to_string(target.spaceID));
     EXPECT_EQ(logLines(), std::vector<std::string>{"[Zonelet] direct-switching to space " +
-                                                   std::to_string(target.spaceID) + " (no Accessibility)"});
+                                                   std::to_string(target.spaceID) + " (other display)"});
     EXPECT_EQ(world->desktop.activeSpace(), target.spaceID);
 }
 

@@ -9,7 +9,8 @@ namespace {
 QtMessageHandler g_previous = nullptr;
 
 void filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+    // The offscreen platform's notices of what it cannot do (size hints, raising, opacity, masks).
+    if (message.startsWith(QLatin1String("This plugin does not support "))) return;
     if (g_previous) g_previous(type, context, message);
 }
 }  // namespace

@@ -41,8 +41,8 @@ double plainItemWidth(const MenuItem& item) {
 // The popup's face: a rounded panel with a hairline edge.
 class MenuWindow : public QWidget {
 public:
-    MenuWindow(bool dark, std::function<void()> closedByUser)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser)
+        : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
           dark_(dark), closedByUser_(std::move(closedByUser)) {
         setAttribute(Qt::WA_TranslucentBackground);
         // Without a screen the window is shown to its widgets only (the offscreen platform
@@ -85,6 +85,30 @@ protected:
         p.setPen(QPen(palette().color(QPalette::Mid), 1));
         p.drawLine(QPointF(10, y), QPointF(width() - 10, y));
     }
+};
+
+// A section header: the title small and dimmed, not highlighted and not clickable.
+class SectionHeaderView : public QWidget {
+public:
+    SectionHeaderView(QString title, QWidget* parent) : QWidget(parent), title_(std::move(title)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFont font = menuFont();
+        font.setPixelSize(QtMenuPresenter::sectionHeaderFontSize);
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        QRectF area = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
+        QString text = QFontMetricsF(font).elidedText(title_, Qt::ElideRight, area.width());
+        p.drawText(area, Qt::AlignBottom | Qt::AlignLeft | Qt::TextSingleLine, text);
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+
+private:
+    QString title_;
 };
 
 class PlainItemView : public QWidget {
@@ -137,7 +161,8 @@ private:
 
 }  // namespace
 
-QtMenuPresenter::QtMenuPresenter(const Appearance& appearance) : appearance_(appearance) {}
+QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, WindowKind kind)
+    : appearance_(appearance), kind_(kind) {}
 
 QtMenuPresenter::~QtMenuPresenter() {
     for (auto& [menu, shown] : shown_) {
@@ -155,7 +180,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     retired_.clear();
     if (shown_.count(&menu)) dismiss(menu);
     bool dark = isDark(menu);
-    auto window = std::make_unique<MenuWindow>(dark, [this, &menu] {
+    auto type = kind_ == WindowKind::popup ? Qt::Popup : Qt::Window;
+    auto window = std::make_unique<MenuWindow>(dark, type, [this, &menu] {
         // Closed by the window system (a click elsewhere): the menu stops tracking.
         if (shown_.count(&menu)) menu.cancelTracking();
     });
@@ -164,7 +190,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     double width = minimumWidth;
     for (auto& item : menu.items()) {
         if (item->view()) width = std::max(width, static_cast<double>(item->view()->width()));
-        else if (!item->isSeparator()) width = std::max(width, std::ceil(plainItemWidth(*item)));
+        else if (!item->isSeparator() && !item->isSectionHeader())
+            width = std::max(width, std::ceil(plainItemWidth(*item)));
     }
 
     Shown shown;
@@ -181,6 +208,9 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
         } else if (item.isSeparator()) {
             row = new SeparatorView(window.get());
             height = separatorHeight;
+        } else if (item.isSectionHeader()) {
+            row = new SectionHeaderView(QString::fromStdString(item.title()), window.get());
+            height = sectionHeaderHeight;
         } else {
             row = new PlainItemView(menu, i, window.get());
         }

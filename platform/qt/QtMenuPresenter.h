@@ -16,7 +16,11 @@ namespace platform::qt {
 
 class QtMenuPresenter : public MenuPresenter {
 public:
-    explicit QtMenuPresenter(const Appearance& appearance);
+    // How the menu's window meets the window system: a plain frameless window, or a popup that
+    // takes the pointer and keyboard and closes at a click anywhere else (a real desktop's).
+    enum class WindowKind { plain, popup };
+
+    explicit QtMenuPresenter(const Appearance& appearance, WindowKind kind = WindowKind::plain);
     ~QtMenuPresenter() override;
 
     void present(Menu& menu, Rect anchor, Rect screen) override;
@@ -31,6 +35,8 @@ public:
     static constexpr double verticalPadding = 5;
     static constexpr double plainItemHeight = 22;
     static constexpr double separatorHeight = 11;
+    static constexpr double sectionHeaderHeight = 20;
+    static constexpr int sectionHeaderFontSize = 11;
     static constexpr double minimumWidth = 220;
     static constexpr double cornerRadius = 7;
 
@@ -43,6 +49,7 @@ private:
     };
 
     const Appearance& appearance_;
+    WindowKind kind_;
     std::map<const Menu*, Shown> shown_;
     // Windows of dismissed menus; an item's click may still be on the stack when its menu closes.
     std::vector<std::unique_ptr<QWidget>> retired_;

@@ -8,9 +8,6 @@ namespace sim {
 
 namespace {
 
-constexpr double kLastSeconds = 10 * 60;
-constexpr int kUsageStatus = 64;
-
 class FinishedChild : public platform::ChildProcess {
 public:
     explicit FinishedChild(ToolRun run) : run_(std::move(run)) {}
@@ -25,10 +22,6 @@ private:
     ToolRun run_;
     std::string pipe_ = run_.standardOutput + run_.standardError;
 };
-
-std::vector<std::string> logQuery(const std::string& process) {
-    return {"show", "--predicate", "process == \"" + process + "\"", "--last", "10m", "--style", "compact"};
-}
 
 }  // namespace
 
@@ -65,30 +58,6 @@ void SimProcessLauncher::uninstall(const std::string& path) {
 std::vector<SimProcessLauncher::Launch> SimProcessLauncher::launches() const {
     std::lock_guard lock(mutex_);
     return launches_;
-}
-
-ToolRun SimProcessLauncher::runLogTool(const platform::SystemLog& log, const std::vector<std::string>& arguments) {
-    if (arguments != logQuery(log.processName())) {
-        std::string given;
-        for (auto& a : arguments) given += (given.empty() ? "" : " ") + a;
-        return {{},
-                "log: unsupported query: " + (given.empty() ? std::string("(no arguments)") : given) +
-                    "\nusage: log show --predicate 'process == \"" + log.processName() +
-                    "\"' --last 10m --style compact\n",
-                kUsageStatus};
-    }
-    ToolRun run;
-    for (auto& entry : log.entriesSince(log.clock().now() - kLastSeconds))
-        if (entry.process == log.processName()) run.standardOutput += compactLine(entry) + "\n";
-    return run;
-}
-
-std::string SimProcessLauncher::compactLine(const platform::SystemLog::Entry& entry) {
-    auto ms = static_cast<long long>(std::llround(std::max(0.0, entry.time) * 1000));
-    char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
-                  ms / 1000 % 60, ms % 1000);
-    return std::string(stamp) + " Df " + entry.process + " " + entry.message;
 }
 
 }  // namespace sim

@@ -10,22 +10,19 @@
 #include <vector>
 
 #include "platform/ChildProcess.h"
+#include "platform/LogReader.h"
 #include "platform/SystemLog.h"
 
 namespace sim {
 
 // What one run of a tool wrote and how it ended. Both streams reach the reader through the
 // child's pipe, standard output first.
-struct ToolRun {
-    std::string standardOutput;
-    std::string standardError;
-    int exitStatus = 0;
-};
+using ToolRun = platform::ToolRun;
 using Tool = std::function<ToolRun(const std::vector<std::string>& arguments)>;
 
 class SimProcessLauncher : public platform::ProcessLauncher {
 public:
-    static constexpr const char* kLogToolPath = "/usr/bin/log";
+    static constexpr const char* kLogToolPath = platform::logreader::kToolPath;
 
     explicit SimProcessLauncher(const platform::SystemLog& log);
 
@@ -46,9 +43,13 @@ public:
 
     // The log reader: `show --predicate 'process == "NAME"' --last 10m --style compact` for the
     // log's process, one line per entry of the last ten minutes; anything else is a usage error.
-    static ToolRun runLogTool(const platform::SystemLog& log, const std::vector<std::string>& arguments);
+    static ToolRun runLogTool(const platform::SystemLog& log, const std::vector<std::string>& arguments) {
+        return platform::logreader::show(log, arguments);
+    }
     // One entry in the log reader's compact style: "HH:MM:SS.mmm Df PROCESS MESSAGE".
-    static std::string compactLine(const platform::SystemLog::Entry& entry);
+    static std::string compactLine(const platform::SystemLog::Entry& entry) {
+        return platform::logreader::compactLine(entry);
+    }
 
 private:
     const platform::SystemLog& log_;

@@ -13,6 +13,12 @@ std::optional<platform::Rect> SimScreens::mainScreenFrame() const {
     return desktop_.displays().front().frame;
 }
 
+std::vector<platform::DisplayScreen> SimScreens::displays() const {
+    std::vector<platform::DisplayScreen> out;
+    for (auto& d : desktop_.displays()) out.push_back({d.identifier, d.name, d.frame});
+    return out;
+}
+
 void SimAppearance::setDark(bool dark) {
     if (desktop_.dark == dark) return;
     desktop_.dark = dark;

@@ -16,6 +16,7 @@ public:
     explicit SimScreens(Desktop& d) : desktop_(d) {}
     std::vector<platform::Rect> screenFrames() const override;
     std::optional<platform::Rect> mainScreenFrame() const override;
+    std::vector<platform::DisplayScreen> displays() const override;
 
 private:
     Desktop& desktop_;

@@ -118,6 +118,20 @@ void X11Connection::setRootBytes(xcb_atom_t property, xcb_atom_t type, std::uint
     xcb_flush(connection_);
 }
 
+void X11Connection::sendRootMessage(xcb_atom_t type, std::uint32_t d0, std::uint32_t d1) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = root_;
+    event.type = type;
+    event.data.data32[0] = d0;
+    event.data.data32[1] = d1;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection_);
+}
+
 bool X11Connection::compositorRunning() {
     xcb_atom_t selection = atom("_NET_WM_CM_S" + std::to_string(screenNumber_));
     Reply reply(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection),

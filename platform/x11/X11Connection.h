@@ -52,6 +52,10 @@ public:
     void setRootBytes(xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
                       const void* data, std::uint32_t elements);
 
+    // A client message about the root window to the window manager, as EWMH asks for requests
+    // such as a desktop switch (window = root, SubstructureNotify|Redirect).
+    void sendRootMessage(xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0);
+
     // Whether a compositing manager owns _NET_WM_CM_Sn of this screen.
     bool compositorRunning();
 

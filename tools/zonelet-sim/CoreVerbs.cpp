@@ -82,9 +82,28 @@ const Verb space("space", "space TYPE | space add [TYPE] [display N] | space rem
     desktop.addSpace(displayIndex, type);
 });
 
-const Verb active("active", "active N", [](Simulator& s, const Args& a) {
-    a.expectCount(1, 1);
-    auto target = s.desktopNumber(a.integer(1));
+// The K-th Space that is not an ordinary desktop (a full-screen Space), across all displays.
+sim::Space otherSpaceNumber(Simulator& s, long long k) {
+    std::vector<sim::Space> others;
+    for (auto& d : s.world().desktop.displays())
+        for (auto& sp : d.spaces)
+            if (sp.type != 0) others.push_back(sp);
+    if (k < 1 || k > static_cast<long long>(others.size()))
+        throw ScenarioError("there is no full-screen Space " + std::to_string(k) + " (there are " +
+                            std::to_string(others.size()) + ")");
+    return others[static_cast<std::size_t>(k - 1)];
+}
+
+const Verb active("active", "active N | active full-screen K", [](Simulator& s, const Args& a) {
+    a.expectCount(1, 2);
+    sim::Space target;
+    if (a.word(1) == "full-screen") {
+        a.expectCount(2, 2);
+        target = otherSpaceNumber(s, a.integer(2));
+    } else {
+        a.expectCount(1, 1);
+        target = s.desktopNumber(a.integer(1));
+    }
     // Before launch this is how the desktop was left; afterwards it is the system switching.
     s.world().desktop.makeCurrent(target.id, s.launched());
     if (s.launched()) s.world().queue.runUntilIdle();

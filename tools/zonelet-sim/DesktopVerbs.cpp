@@ -81,6 +81,25 @@ const StateField hotCornerState("hotCorner", [](Simulator& s) -> json {
     return json{{"armed", delegate->hot->isArmed()}};
 });
 
+// Every display with its name, screen and the desktop in front on it (1-based across all
+// displays, as `active` counts; null when a Space that is no ordinary desktop is in front).
+const StateField displaysState("displays", [](Simulator& s) {
+    auto& desktop = s.world().desktop;
+    auto ordinary = desktop.ordinaryDesktops();
+    auto out = json::array();
+    for (auto& d : desktop.displays()) {
+        json current = nullptr;
+        for (std::size_t i = 0; i < ordinary.size(); ++i)
+            if (ordinary[i].id == d.currentSpace) current = i + 1;
+        out.push_back({{"name", d.name},
+                       {"identifier", d.identifier},
+                       {"frame", {{"x", d.frame.x}, {"y", d.frame.y}, {"width", d.frame.width}, {"height", d.frame.height}}},
+                       {"currentSpace", d.currentSpace},
+                       {"current", current}});
+    }
+    return out;
+});
+
 const StateField pointerState("pointer", [](Simulator& s) {
     auto p = s.world().desktop.pointer;
     return json{{"x", p.x}, {"y", p.y}};

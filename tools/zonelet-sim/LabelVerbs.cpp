@@ -36,6 +36,15 @@ bool isLabelWindow(const platform::Window& w) {
            dynamic_cast<zonelet::TourOverlayView*>(w.contentView());
 }
 
+// The 1-based display whose screen holds the centre of a frame, or null when none does.
+json screenHolding(Simulator& s, const platform::Rect& r) {
+    auto& displays = s.world().desktop.displays();
+    platform::Point centre{r.midX(), r.midY()};
+    for (std::size_t i = 0; i < displays.size(); ++i)
+        if (displays[i].frame.contains(centre)) return i + 1;
+    return nullptr;
+}
+
 // The desktop's own record of the window: the Spaces it is on and whether it shows now.
 const sim::Window* simWindow(Simulator& s, const platform::Window& w) {
     return s.world().desktop.findWindow(w.windowNumber());
@@ -52,6 +61,10 @@ const StateField signs("signs", [](Simulator& s) -> json {
         sign["desktop"] = nullptr;
         for (std::size_t i = 0; i < ordinary.size(); ++i)
             if (ordinary[i].id == id) sign["desktop"] = i + 1;
+        // The display of the sign's Space, and the display on whose screen it is drawn.
+        if (auto d = s.world().desktop.displayIndexOf(id)) sign["display"] = *d + 1;
+        else sign["display"] = nullptr;
+        sign["screen"] = screenHolding(s, window->frame());
         sign["alpha"] = rounded(window->alphaValue());
         auto* view = dynamic_cast<zonelet::SignView*>(window->contentView());
         sign["text"] = view ? json(view->label.stringValue()) : json(nullptr);
@@ -77,6 +90,18 @@ const StateField signs("signs", [](Simulator& s) -> json {
 const StateField signCount("signCount", [](Simulator& s) -> json {
     auto* c = controller(s);
     return c ? c->windows().size() : 0;
+});
+
+// How many signs a user sees now: on a Space in front on some display and not transparent.
+const StateField signsSeen("signsSeen", [](Simulator& s) -> json {
+    auto* c = controller(s);
+    if (!c) return 0;
+    int seen = 0;
+    for (auto& [id, window] : c->windows()) {
+        auto* w = simWindow(s, *window);
+        if (w && s.world().desktop.isVisible(*w) && window->alphaValue() > 0) ++seen;
+    }
+    return seen;
 });
 
 const StateField overlay("overlay", [](Simulator& s) -> json {
@@ -139,7 +164,11 @@ void drawMissionControl(Simulator& s, SnapshotCanvas& c) {
     auto& desktop = s.world().desktop;
     auto& painter = c.painter;
     painter.fillRect(QRectF(0, 0, c.screen.width, c.screen.height), QColor(20, 22, 28, 235));
-    auto ordinary = desktop.ordinaryDesktops();
+    // Each display shows its own desktops, numbered and coloured as across all displays.
+    auto all = desktop.ordinaryDesktops();
+    std::vector<std::size_t> ordinary;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (desktop.displayIndexOf(all[i].id) == c.display) ordinary.push_back(i);
     if (ordinary.empty()) return;
     double n = static_cast<double>(ordinary.size());
     double gap = 24;
@@ -149,10 +178,12 @@ void drawMissionControl(Simulator& s, SnapshotCanvas& c) {
     double total = n * thumbWidth + (n - 1) * gap;
     double left = (c.screen.width - total) / 2;
     double top = c.menuBarHeight + 28;
-    auto active = desktop.activeSpace();
+    auto front = c.display < desktop.displays().size() ? desktop.displays()[c.display].currentSpace
+                                                        : desktop.activeSpace();
     auto windows = s.world().windowHost.windows();
-    for (std::size_t i = 0; i < ordinary.size(); ++i) {
-        QRectF thumb(left + static_cast<double>(i) * (thumbWidth + gap), top, thumbWidth, thumbHeight);
+    for (std::size_t k = 0; k < ordinary.size(); ++k) {
+        auto i = ordinary[k];
+        QRectF thumb(left + static_cast<double>(k) * (thumbWidth + gap), top, thumbWidth, thumbHeight);
         QLinearGradient g(thumb.topLeft(), thumb.bottomLeft());
         g.setColorAt(0, desktopColor(i));
         g.setColorAt(1, desktopColor(i).darker(160));
@@ -164,14 +195,14 @@ void drawMissionControl(Simulator& s, SnapshotCanvas& c) {
         for (auto* w : windows) {
             auto* sw = simWindow(s, *w);
             if (!sw || !sw->onScreen || !isLabelWindow(*w)) continue;
-            if (!sw->allSpaces && !sw->spaces.count(ordinary[i].id)) continue;
+            if (!sw->allSpaces && !sw->spaces.count(all[i].id)) continue;
             auto f = c.toImage(w->frame());
             QRectF target(thumb.x() + f.x() * scale, thumb.y() + f.y() * scale, f.width() * scale,
                           f.height() * scale);
             drawWindow(c, *w, target);
         }
         painter.restore();
-        if (ordinary[i].id == active) {
+        if (all[i].id == front) {
             painter.setPen(QPen(QColor(255, 255, 255, 220), 3));
             painter.drawRoundedRect(thumb.adjusted(-2, -2, 2, 2), 7, 7);
         }
@@ -180,7 +211,7 @@ void drawMissionControl(Simulator& s, SnapshotCanvas& c) {
         font.setPixelSize(13);
         painter.setFont(font);
         painter.drawText(QRectF(thumb.x(), thumb.bottom() + 6, thumb.width(), 18), Qt::AlignCenter,
-                         QString("Desktop %1").arg(i + 1));
+                         QString("Desktop %1").arg(k + 1));
     }
 }
 

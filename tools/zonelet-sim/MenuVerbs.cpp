@@ -238,7 +238,13 @@ const StateField menuState("menu", [](Simulator& s) -> json {
            {"appearance", appearance ? json(*appearance ? "dark" : "light") : json(nullptr)}};
     auto rows = json::array();
     auto items = json::array();
+    // Section headers apart from the plain items: the title and the 1-based row below it.
+    auto headers = json::array();
     for (auto& item : menu->items()) {
+        if (item->isSectionHeader()) {
+            headers.push_back({{"title", item->title()}, {"row", rows.size() + 1}});
+            continue;
+        }
         if (auto* row = dynamic_cast<SpaceRowView*>(item->view())) {
             rows.push_back({{"name", row->label()->text().toStdString()},
                             {"active", row->isActive()},
@@ -259,17 +265,20 @@ const StateField menuState("menu", [](Simulator& s) -> json {
     }
     j["rows"] = rows;
     j["items"] = items;
+    j["headers"] = headers;
     return j;
 });
 
 // snapshot layers ------------------------------------------------------------------------------
 
 const SnapshotLayer menuBarLayer(200, [](Simulator& s, SnapshotCanvas& c) {
+    if (!c.isMain()) return;  // the status item lives in the main screen's menu bar
     QRectF bar(0, 0, c.screen.width, c.menuBarHeight);
     s.world().statusBar.paint(c.painter, bar, s.world().desktop.dark);
 });
 
 const SnapshotLayer openMenuLayer(300, [](Simulator& s, SnapshotCanvas& c) {
+    if (!c.isMain()) return;
     auto* menu = s.world().statusBar.openMenu();
     auto* presenter = s.world().statusBar.presenter();
     if (!menu || !presenter) return;

@@ -1,0 +1,56 @@
+#include "platform/x11/X11Backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+namespace platform::x11 {
+
+namespace {
+// Why this connection's window manager cannot carry the desktops, or nothing when it can.
+std::optional<std::string> unusable(X11Connection& x) {
+    if (!x.windowManagerCheck()) return "no EWMH window manager answers (_NET_SUPPORTING_WM_CHECK)";
+    auto* e = x.ewmh();
+    if (!x.supports({e->_NET_NUMBER_OF_DESKTOPS, e->_NET_CURRENT_DESKTOP}))
+        return "the window manager does not list _NET_NUMBER_OF_DESKTOPS and _NET_CURRENT_DESKTOP in _NET_SUPPORTED";
+    if (x.rootCardinal(e->_NET_NUMBER_OF_DESKTOPS).value_or(0) == 0)
+        return "the window manager announces no desktops (_NET_NUMBER_OF_DESKTOPS)";
+    return std::nullopt;
+}
+}  // namespace
+
+Probe probe(double waitSeconds) {
+    if (QGuiApplication::platformName() != "xcb")
+        return {nullptr, "Qt runs on the \"" + QGuiApplication::platformName().toStdString() + "\" platform, not xcb"};
+    auto connection = X11Connection::open();
+    if (!connection) return {nullptr, "Qt's X11 connection has no EWMH atoms"};
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        auto why = unusable(*connection);
+        if (!why) return {std::move(connection), {}};
+        if (waited.elapsed() >= static_cast<qint64>(waitSeconds * 1000)) return {nullptr, *why};
+        QThread::msleep(100);
+    }
+}
+
+X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& options)
+    : connection(std::move(c)),
+      windowServer(*connection, *options.queue, workspace.notificationCenter(), options.slotsFile),
+      dock(*options.queue, windowServer),
+      events(*connection, [this] { return application.isActive(); }, dock),
+      screens(*options.defaultCenter),
+      appearance(*options.distributedCenter) {}
+
+void X11Backend::fill(Services& s) {
+    s.windowServer = &windowServer;
+    s.screens = &screens;
+    s.accessibility = &accessibility;
+    s.events = &events;
+    s.appearance = &appearance;
+    s.workspace = &workspace;
+    s.application = &application;
+}
+
+}  // namespace platform::x11

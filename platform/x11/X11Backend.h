@@ -1,0 +1,52 @@
+#pragma once
+// Every X11 port of one run, built on Qt's xcb connection. `probe` says whether this desktop
+// can carry the program: Qt on xcb and an EWMH window manager that announces desktops.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Services.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Dock.h"
+#include "platform/x11/X11Events.h"
+#include "platform/x11/X11System.h"
+#include "platform/x11/X11WindowServer.h"
+
+namespace platform::x11 {
+
+struct Probe {
+    std::unique_ptr<X11Connection> connection;  // null when unusable
+    std::string reason;                         // why not, for a log line or an error message
+};
+
+// Looks for a usable window manager, waiting up to `waitSeconds` for one that starts late.
+Probe probe(double waitSeconds);
+
+struct BackendOptions {
+    MainQueue* queue = nullptr;
+    NotificationCenter* defaultCenter = nullptr;      // screen changes
+    NotificationCenter* distributedCenter = nullptr;  // appearance changes
+    std::optional<std::filesystem::path> slotsFile;   // desktop uuids between sessions
+};
+
+class X11Backend {
+public:
+    X11Backend(std::unique_ptr<X11Connection> connection, const BackendOptions& options);
+
+    // Fills in the ports this backend provides, leaving the rest as they are.
+    void fill(Services& services);
+
+    std::unique_ptr<X11Connection> connection;
+    X11Workspace workspace;
+    X11WindowServer windowServer;
+    X11Dock dock;
+    X11Application application;
+    X11Events events;
+    X11Screens screens;
+    X11Appearance appearance;
+    X11Accessibility accessibility;
+};
+
+}  // namespace platform::x11

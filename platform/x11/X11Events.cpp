@@ -1,0 +1,227 @@
+#include "platform/x11/X11Events.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
+#include <xcb/xinput.h>
+
+#include "platform/x11/X11Geometry.h"
+
+namespace platform::x11 {
+
+namespace {
+
+using namespace nsevent;
+
+constexpr std::uint64_t kButtonMask = maskFor(leftMouseDown) | maskFor(rightMouseDown) | maskFor(otherMouseDown);
+
+// X button numbers to the event types; 4 to 7 are the wheel, not clicks.
+std::optional<int> buttonType(std::uint32_t button) {
+    if (button == 1) return leftMouseDown;
+    if (button == 3) return rightMouseDown;
+    if (button == 2 || button >= 8) return otherMouseDown;
+    return std::nullopt;
+}
+
+std::uint64_t modifierFlags(Qt::KeyboardModifiers m) {
+    std::uint64_t flags = 0;
+    if (m & Qt::ShiftModifier) flags |= modifierShift;
+    if (m & Qt::ControlModifier) flags |= modifierControl;
+    if (m & Qt::AltModifier) flags |= modifierOption;
+    if (m & Qt::MetaModifier) flags |= modifierCommand;
+    return flags;
+}
+
+std::optional<InputEvent> fromQt(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            int type = m->button() == Qt::LeftButton    ? leftMouseDown
+                       : m->button() == Qt::RightButton ? rightMouseDown
+                                                        : otherMouseDown;
+            return InputEvent{type, toGlobal(m->globalPosition()), 0, {}, modifierFlags(m->modifiers())};
+        }
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            return InputEvent{mouseMoved, toGlobal(m->globalPosition()), 0, {}, modifierFlags(m->modifiers())};
+        }
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            return InputEvent{keyDown, toGlobal(QPointF(QCursor::pos())),
+                              static_cast<std::uint16_t>(k->nativeScanCode()), k->text().toStdString(),
+                              modifierFlags(k->modifiers())};
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+X11Events::X11Events(X11Connection& x, std::function<bool()> programActive, DockSwitcher& dock)
+    : x_(x), programActive_(std::move(programActive)), dock_(dock) {
+    auto* c = x_.connection();
+    if (auto* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present) {
+        // Qt has announced its XInput version on this connection already; asking again for the
+        // raw events' 2.2 is harmless.
+        std::free(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+        xiOpcode_ = ext->major_opcode;
+        listener_ = x_.addListener([this](const xcb_generic_event_t& e) { return rawEvent(e); });
+    }
+    sampler_.setInterval(kPointerSampleMs);
+    sampler_.setTimerType(Qt::CoarseTimer);
+    QObject::connect(&sampler_, &QTimer::timeout, this, [this] { samplePointer(); });
+}
+
+X11Events::~X11Events() {
+    if (listener_) x_.removeListener(listener_);
+    if (filtering_) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void X11Events::post(CGEvent event, int) {
+    event.setIntegerValueField(cgevent::fieldSourceProcessID, ::getpid());
+    dock_.receive(event);
+}
+
+std::shared_ptr<EventTap> X11Events::tapCreate(int, int, int, std::uint64_t, TapCallback) {
+    // Trust is always granted here; the tap exists, and no gesture ever reaches it.
+    return std::make_shared<Tap>();
+}
+
+void X11Events::tapEnable(EventTap& tap, bool enable) { static_cast<Tap&>(tap).enabled = enable; }
+
+EventMonitor X11Events::addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) {
+    int id = nextID_++;
+    globals_.push_back({id, mask, std::move(handler)});
+    monitorsChanged();
+    return EventMonitor([this, id] {
+        std::erase_if(globals_, [id](auto& g) { return g.id == id; });
+        monitorsChanged();
+    });
+}
+
+EventMonitor X11Events::addLocalMonitor(std::uint64_t mask, LocalHandler handler) {
+    int id = nextID_++;
+    locals_.push_back({id, mask, std::move(handler)});
+    monitorsChanged();
+    return EventMonitor([this, id] {
+        std::erase_if(locals_, [id](auto& l) { return l.id == id; });
+        monitorsChanged();
+    });
+}
+
+Point X11Events::mouseLocation() const { return toGlobal(QPointF(QCursor::pos())); }
+
+std::uint64_t X11Events::globalMask() const {
+    std::uint64_t mask = 0;
+    for (auto& g : globals_) mask |= g.mask;
+    return mask;
+}
+
+void X11Events::monitorsChanged() {
+    auto mask = globalMask();
+    // Only the raw events someone listens to are selected, so an idle desktop wakes nobody.
+    std::uint32_t raw = 0;
+    if (mask & kButtonMask) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+    if (mask & maskKeyDown) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+    if (mask & maskMouseMoved) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (xiOpcode_ && raw != selectedRaw_) {
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t bits;
+        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, raw};
+        xcb_input_xi_select_events(x_.connection(), x_.root(), 1, &selection.head);
+        xcb_flush(x_.connection());
+        selectedRaw_ = raw;
+    }
+    bool wantMoves = mask & maskMouseMoved;
+    if (wantMoves && !sampler_.isActive()) {
+        lastPointer_ = QCursor::pos();
+        sampler_.start();
+    } else if (!wantMoves) {
+        sampler_.stop();
+    }
+    bool wantLocal = !locals_.empty();
+    if (wantLocal != filtering_) {
+        filtering_ = wantLocal;
+        if (wantLocal)
+            QCoreApplication::instance()->installEventFilter(this);
+        else
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+bool X11Events::rawEvent(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7f) != XCB_GE_GENERIC) return false;
+    const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (ge.extension != xiOpcode_) return false;
+    switch (ge.event_type) {
+        case XCB_INPUT_RAW_MOTION:
+            if (!samplePending_) {
+                // A burst of motion becomes one read of the pointer.
+                samplePending_ = true;
+                QTimer::singleShot(0, this, [this] { samplePointer(); });
+            }
+            return false;
+        case XCB_INPUT_RAW_BUTTON_PRESS: {
+            const auto& b = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
+            if (auto type = buttonType(b.detail)) toGlobals({*type, mouseLocation(), 0, {}, 0});
+            return false;
+        }
+        case XCB_INPUT_RAW_KEY_PRESS: {
+            const auto& k = reinterpret_cast<const xcb_input_raw_key_press_event_t&>(event);
+            toGlobals({keyDown, mouseLocation(), static_cast<std::uint16_t>(k.detail), {}, 0});
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+void X11Events::toGlobals(const InputEvent& event) {
+    // Global monitors hear other applications' input only.
+    if (programActive_ && programActive_()) return;
+    auto bit = maskFor(event.type);
+    std::vector<int> ids;
+    for (auto& g : globals_) ids.push_back(g.id);
+    for (int id : ids) {
+        auto it = std::find_if(globals_.begin(), globals_.end(), [id](auto& g) { return g.id == id; });
+        if (it == globals_.end() || !(it->mask & bit)) continue;
+        auto handler = it->handler;
+        handler(event);
+    }
+}
+
+void X11Events::samplePointer() {
+    samplePending_ = false;
+    auto pos = QCursor::pos();
+    if (pos == lastPointer_) return;
+    lastPointer_ = pos;
+    toGlobals({mouseMoved, toGlobal(QPointF(pos)), 0, {}, 0});
+}
+
+bool X11Events::eventFilter(QObject* watched, QEvent* event) {
+    // Input reaches the window first, then its widgets: the window's copy is the one to count.
+    if (!event->spontaneous() || !qobject_cast<QWindow*>(watched)) return false;
+    auto input = fromQt(event);
+    if (!input) return false;
+    auto bit = maskFor(input->type);
+    std::vector<int> ids;
+    for (auto& l : locals_) ids.push_back(l.id);
+    std::optional<InputEvent> current = input;
+    for (int id : ids) {
+        auto it = std::find_if(locals_.begin(), locals_.end(), [id](auto& l) { return l.id == id; });
+        if (it == locals_.end() || !(it->mask & bit)) continue;
+        auto handler = it->handler;
+        current = handler(*current);
+        if (!current) return true;  // consumed
+    }
+    return false;
+}
+
+}  // namespace platform::x11

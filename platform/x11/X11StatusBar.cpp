@@ -1,0 +1,248 @@
+#include "platform/x11/X11StatusBar.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+
+#include "platform/x11/ScreenGeometry.h"
+#include "platform/x11/StatusIcon.h"
+#include "platform/x11/X11Connection.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// The item's own bar while no tray runs: above every window, never focused, clickable.
+class BarWidget : public QWidget {
+public:
+    BarWidget(const StatusItem& item, const Appearance& appearance, std::function<void()> clicked)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+          item_(item), appearance_(appearance), clicked_(std::move(clicked)) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setWindowTitle(QStringLiteral("status item"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        bool dark = appearance_.isDark();
+        // Opaque: without a compositor a translucent bar would come out black.
+        p.fillRect(rect(), dark ? QColor(30, 30, 32) : QColor(246, 246, 248));
+        QRectF face = QRectF(rect()).adjusted(0, 2, 0, -2);
+        paintStatusButton(p, face, item_, appearance_.systemColor(SystemColor::label, dark));
+        if (item_.menu() && item_.menu()->isTracking()) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 30));
+            p.drawRoundedRect(face, 4, 4);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) clicked_();
+    }
+
+private:
+    const StatusItem& item_;
+    const Appearance& appearance_;
+    std::function<void()> clicked_;
+};
+
+}  // namespace
+
+struct X11StatusBar::Shown {
+    std::unique_ptr<StatusItem> item;
+    std::unique_ptr<QSystemTrayIcon> icon;
+    std::unique_ptr<BarWidget> bar;
+};
+
+X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPresenter> presenter,
+                           X11Connection* connection)
+    : appearance_(appearance), presenter_(std::move(presenter)), connection_(connection),
+      context_(std::make_unique<QObject>()) {
+    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    watchTray();
+}
+
+X11StatusBar::~X11StatusBar() {
+    if (connection_ && listener_) connection_->removeListener(listener_);
+    for (auto& shown : items_) {
+        if (auto* menu = shown->item->menu()) {
+            menu->onTrackingChanged = nullptr;
+            menu->cancelTracking();
+        }
+        shown->item->onChange = nullptr;
+    }
+    context_.reset();  // no deferred call runs on a half-destroyed bar
+}
+
+StatusItem& X11StatusBar::statusItem(double length) {
+    auto shown = std::make_unique<Shown>();
+    shown->item = std::make_unique<StatusItem>(length);
+    StatusItem* item = shown->item.get();
+    shown->icon = std::make_unique<QSystemTrayIcon>();
+    QObject::connect(shown->icon.get(), &QSystemTrayIcon::activated, context_.get(),
+                     [this, item](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
+                             reason == QSystemTrayIcon::MiddleClick)
+                             click(*item);
+                     });
+    shown->bar = std::make_unique<BarWidget>(*item, appearance_, [this, item] { click(*item); });
+    item->onChange = [this] { scheduleRefresh(); };
+    items_.push_back(std::move(shown));
+    refresh(*items_.back());
+    place(*items_.back());
+    return *item;
+}
+
+X11StatusBar::Shown* X11StatusBar::find(const StatusItem& item) const {
+    for (auto& shown : items_)
+        if (shown->item.get() == &item) return shown.get();
+    return nullptr;
+}
+
+X11StatusBar::Place X11StatusBar::placeOf(const StatusItem&) const { return trayAvailable_ ? Place::tray : Place::bar; }
+
+QSystemTrayIcon* X11StatusBar::trayIcon(const StatusItem& item) const {
+    auto* shown = find(item);
+    return shown ? shown->icon.get() : nullptr;
+}
+
+QWidget* X11StatusBar::barWindow(const StatusItem& item) const {
+    auto* shown = find(item);
+    return shown ? shown->bar.get() : nullptr;
+}
+
+void X11StatusBar::scheduleRefresh() {
+    // The program sets a title, its colours and a width one after the other: draw them once.
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, context_.get(), [this] { refreshNow(); });
+}
+
+void X11StatusBar::refreshNow() {
+    refreshPending_ = false;
+    for (auto& shown : items_) refresh(*shown);
+}
+
+void X11StatusBar::refresh(Shown& shown) {
+    const StatusItem& item = *shown.item;
+    QColor text = appearance_.systemColor(SystemColor::label);
+    QIcon icon;
+    for (int size : iconSizes) icon.addPixmap(QPixmap::fromImage(paintStatusIcon(item, size, text)));
+    shown.icon->setIcon(icon);
+    shown.icon->setToolTip(statusToolTip(item));
+
+    // The bars line up leftwards from the top right corner, the first item rightmost.
+    auto* screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    int right = area.x() + area.width();
+    for (auto& other : items_) {
+        int width = static_cast<int>(std::ceil(statusItemWidth(*other->item, thickness())));
+        width = std::max(width, 1);
+        if (other.get() == &shown) {
+            shown.bar->setGeometry(right - width, area.y(), width, static_cast<int>(thickness()));
+            break;
+        }
+        right -= width;
+    }
+    shown.bar->update();
+}
+
+void X11StatusBar::place(Shown& shown) {
+    if (trayAvailable_) {
+        shown.bar->hide();
+        shown.icon->show();
+    } else {
+        shown.icon->hide();
+        shown.bar->show();
+        shown.bar->raise();
+    }
+}
+
+void X11StatusBar::trayAvailabilityChanged() {
+    bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    watchTray();
+    if (available == trayAvailable_) return;
+    trayAvailable_ = available;
+    for (auto& shown : items_) {
+        if (auto* menu = shown->item->menu()) menu->cancelTracking();
+        place(*shown);
+    }
+}
+
+void X11StatusBar::watchTray() {
+    if (!connection_) return;
+    auto* c = connection_->connection();
+    xcb_atom_t selection = connection_->atom("_NET_SYSTEM_TRAY_S" + std::to_string(connection_->screenNumber()));
+    xcb_atom_t manager = connection_->atom("MANAGER");
+    // The tray's owner window going away ends the tray: ask to hear of it.
+    auto* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    trayOwner_ = reply ? reply->owner : 0;
+    std::free(reply);
+    if (trayOwner_) {
+        std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, trayOwner_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+    }
+    if (listener_) return;
+    // A new tray announces itself with MANAGER on the root (Qt selects structure events there).
+    connection_->addRootEventMask(XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    listener_ = connection_->addListener([this, selection, manager](const xcb_generic_event_t& event) {
+        int type = event.response_type & 0x7f;
+        bool trayCame = false, trayWent = false;
+        if (type == XCB_CLIENT_MESSAGE) {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            trayCame = message.type == manager && message.format == 32 && message.data.data32[1] == selection;
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            const auto& destroyed = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+            trayWent = trayOwner_ && destroyed.window == trayOwner_;
+        }
+        // Qt updates its own view of the tray after this filter: ask once it has.
+        if (trayCame || trayWent) QTimer::singleShot(0, context_.get(), [this] { trayAvailabilityChanged(); });
+        return false;
+    });
+}
+
+Rect X11StatusBar::anchorFor(const Shown& shown) const {
+    QRect primary = primaryScreenGeometry();
+    if (!trayAvailable_) return fromQt(shown.bar->geometry(), primary);
+    QRect geometry = shown.icon->geometry();
+    if (geometry.isValid() && !geometry.isEmpty()) return fromQt(geometry, primary);
+    // A tray that does not tell where its icon is: the menu opens at the pointer.
+    Point pointer = fromQt(QCursor::pos(), primary);
+    return Rect{pointer.x, pointer.y, 1, 1};
+}
+
+void X11StatusBar::click(StatusItem& item) {
+    auto* shown = find(item);
+    auto* menu = item.menu();
+    if (!shown || !menu) return;
+    if (menu->isTracking()) {
+        menu->cancelTracking();
+        return;
+    }
+    for (auto& other : items_)
+        if (auto* open = other->item->menu(); open && open != menu) open->cancelTracking();
+    Rect anchor = anchorFor(*shown);
+    QRect primary = primaryScreenGeometry();
+    QPoint centre = toQt(Point{anchor.midX(), anchor.midY()}, primary);
+    QScreen* screen = QGuiApplication::screenAt(centre);
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    Rect screenFrame = screen ? fromQt(screen->geometry(), primary) : anchor;
+    BarWidget* bar = shown->bar.get();
+    menu->onTrackingChanged = [bar](bool) { bar->update(); };
+    menu->popUp(anchor, screenFrame, presenter_.get());
+}
+
+}  // namespace platform::x11

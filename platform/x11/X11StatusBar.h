@@ -1,0 +1,72 @@
+#pragma once
+// The status bar on an X11 desktop. Each item is a tray icon (XEmbed or StatusNotifier, through
+// QSystemTrayIcon) showing the item's button as a small square; while no tray runs it is a
+// small always-on-top bar of its own at the top right of the primary screen, as wide as its
+// title, so that the item is always somewhere. A tray that appears or goes later is followed.
+// A click on the icon or the bar opens the item's own menu under it (at the pointer when the
+// tray does not tell where its icon is); the tray's own menus are never used.
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "platform/Appearance.h"
+#include "platform/StatusBar.h"
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace platform::x11 {
+
+class X11Connection;
+
+class X11StatusBar : public StatusBar {
+public:
+    // `connection` (may be null) tells when a tray comes or goes.
+    X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPresenter> presenter,
+                 X11Connection* connection = nullptr);
+    ~X11StatusBar() override;
+    X11StatusBar(const X11StatusBar&) = delete;
+    X11StatusBar& operator=(const X11StatusBar&) = delete;
+
+    StatusItem& statusItem(double length) override;
+    double thickness() const override { return 24; }
+
+    enum class Place { tray, bar };
+    Place placeOf(const StatusItem& item) const;
+    QSystemTrayIcon* trayIcon(const StatusItem& item) const;
+    QWidget* barWindow(const StatusItem& item) const;
+    MenuPresenter* presenter() const { return presenter_.get(); }
+
+    // What a click on the item's icon or bar does: opens its menu, or closes it when open.
+    void click(StatusItem& item);
+    // Asks again whether a tray runs, and moves every item there or into its bar.
+    void trayAvailabilityChanged();
+    // Redraws every item now (changes are otherwise drawn on the next turn of the event loop).
+    void refreshNow();
+
+    // The size of the pictures the tray icon offers.
+    static constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
+
+private:
+    struct Shown;
+    Shown* find(const StatusItem& item) const;
+    void scheduleRefresh();
+    void refresh(Shown& shown);
+    void place(Shown& shown);
+    void watchTray();
+    Rect anchorFor(const Shown& shown) const;
+
+    const Appearance& appearance_;
+    std::unique_ptr<MenuPresenter> presenter_;
+    X11Connection* connection_;
+    std::unique_ptr<QObject> context_;  // owns the Qt connections and deferred calls
+    std::vector<std::unique_ptr<Shown>> items_;
+    bool trayAvailable_ = false;
+    bool refreshPending_ = false;
+    std::uint32_t trayOwner_ = 0;
+    int listener_ = 0;
+};
+
+}  // namespace platform::x11

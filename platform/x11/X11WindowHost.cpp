@@ -1,0 +1,327 @@
+#include "platform/x11/X11WindowHost.h"
+
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/x11/ScreenGeometry.h"
+
+namespace platform::x11 {
+
+namespace {
+
+bool isTitled(const Window& window) { return (window.styleMask() & stylemask::titled) != 0; }
+
+Qt::WindowFlags flagsFor(const Window& window) {
+    if (isTitled(window)) {
+        Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+        if (window.styleMask() & stylemask::closable) flags |= Qt::WindowCloseButtonHint;
+        if (window.styleMask() & stylemask::miniaturizable) flags |= Qt::WindowMinimizeButtonHint;
+        if (window.styleMask() & stylemask::resizable) flags |= Qt::WindowMaximizeButtonHint;
+        return flags;
+    }
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                            Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    if (window.ignoresMouseEvents()) flags |= Qt::WindowTransparentForInput;
+    return flags;
+}
+
+// The top-level window: paints the window's background colour under the content, and turns
+// the window manager's close button into ordering the window out (closing only hides it).
+class HostWidget : public QWidget {
+public:
+    explicit HostWidget(Window& window) : window_(window) {}
+
+    QColor background;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (background.alpha() == 0) return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), background);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (auto* content = window_.contentView(); content && content->parentWidget() == this)
+            content->setGeometry(rect());
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        window_.orderOut();
+    }
+
+private:
+    Window& window_;
+};
+
+}  // namespace
+
+struct X11WindowHost::Entry {
+    Window* window = nullptr;
+    std::unique_ptr<HostWidget> widget;
+    std::set<std::uint64_t> spaces;
+    Qt::WindowFlags flags;
+    bool shown = false;
+    std::uint64_t raisedAt = 0;
+};
+
+X11WindowHost::X11WindowHost(Options options) : options_(std::move(options)) { refreshCompositor(); }
+
+X11WindowHost::~X11WindowHost() {
+    // Content views belong to their windows, which may outlive the host.
+    for (auto& [number, entry] : entries_)
+        if (auto* content = entry->window->contentView(); content && content->parentWidget() == entry->widget.get())
+            content->setParent(nullptr);
+}
+
+X11WindowHost::Entry* X11WindowHost::find(int number) const {
+    auto it = entries_.find(number);
+    return it == entries_.end() ? nullptr : it->second.get();
+}
+
+int X11WindowHost::attach(Window& window) {
+    int number = nextNumber_++;
+    auto entry = std::make_unique<Entry>();
+    entry->window = &window;
+    entry->widget = std::make_unique<HostWidget>(window);
+    applyFlags(*entry);
+    applyFrame(*entry);
+    applyOpacity(*entry);
+    entries_[number] = std::move(entry);
+    return number;
+}
+
+void X11WindowHost::detach(Window& window) {
+    auto it = entries_.find(window.windowNumber());
+    if (it == entries_.end()) return;
+    auto& entry = *it->second;
+    if (auto* content = window.contentView(); content && content->parentWidget() == entry.widget.get())
+        content->setParent(nullptr);
+    entry.widget->hide();
+    entries_.erase(it);
+}
+
+void X11WindowHost::changed(Window& window, Change what) {
+    auto* entry = find(window.windowNumber());
+    if (!entry) return;
+    switch (what) {
+        case Change::frame:
+            applyFrame(*entry);
+            break;
+        case Change::alpha:
+            applyOpacity(*entry);
+            updateVisibility(*entry);
+            break;
+        case Change::level:
+            if (entry->shown) restack();
+            break;
+        case Change::behavior:
+            updateVisibility(*entry);
+            break;
+        case Change::order:
+            // Ordered front, a window lands on the current desktop unless it is on some already;
+            // ordered out, it leaves every desktop.
+            if (window.isVisible()) {
+                if (!window.joinsAllSpaces() && entry->spaces.empty())
+                    if (auto current = options_.currentSpace ? options_.currentSpace() : std::nullopt)
+                        entry->spaces.insert(*current);
+            } else {
+                entry->spaces.clear();
+            }
+            if (window.isVisible()) entry->raisedAt = ++raiseSerial_;
+            updateVisibility(*entry);
+            if (entry->shown) restack();
+            break;
+        case Change::content:
+            applyContent(*entry);
+            break;
+        case Change::attributes:
+            applyFlags(*entry);
+            break;
+    }
+}
+
+void X11WindowHost::applyFlags(Entry& entry) {
+    auto& window = *entry.window;
+    auto& widget = *entry.widget;
+    Qt::WindowFlags flags = flagsFor(window);
+    bool titled = isTitled(window);
+    widget.setWindowTitle(QString::fromStdString(window.title()));
+    QColor background = window.backgroundColor();
+    if (!background.isValid()) background = titled ? widget.palette().color(QPalette::Window) : QColor(Qt::transparent);
+    if (widget.background != background) {
+        widget.background = background;
+        widget.update();
+    }
+    if (flags == entry.flags) return;
+    // New flags make Qt create a new native window, unmapped: show it again if it was.
+    bool wasShown = entry.shown;
+    entry.flags = flags;
+    widget.setAttribute(Qt::WA_TranslucentBackground, !titled);
+    widget.setAttribute(Qt::WA_ShowWithoutActivating, !titled);
+    widget.setAttribute(Qt::WA_X11DoNotAcceptFocus, !titled);
+    widget.setWindowFlags(flags);
+    entry.shown = false;
+    applyFrame(entry);
+    applyOpacity(entry);
+    if (wasShown) updateVisibility(entry);
+}
+
+void X11WindowHost::applyFrame(Entry& entry) {
+    auto& window = *entry.window;
+    auto& widget = *entry.widget;
+    QRect geometry = toQt(window.frame(), primaryScreenGeometry());
+    if (isTitled(window) && !(window.styleMask() & stylemask::resizable)) {
+        widget.setFixedSize(geometry.size());
+    } else {
+        widget.setMinimumSize(0, 0);
+        widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (widget.geometry() != geometry) widget.setGeometry(geometry);
+    applyShape(entry);
+}
+
+void X11WindowHost::applyContent(Entry& entry) {
+    auto* content = entry.window->contentView();
+    if (!content) return;
+    content->setParent(entry.widget.get());
+    content->setGeometry(entry.widget->rect());
+    content->show();
+    applyShape(entry);
+}
+
+QRegion X11WindowHost::paintedShape(QWidget& content) {
+    QImage picture(content.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    content.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage mask = picture.createAlphaMask(Qt::ThresholdAlphaDither);
+    return QRegion(QBitmap::fromImage(mask));
+}
+
+void X11WindowHost::applyOpacity(Entry& entry) {
+    auto& window = *entry.window;
+    auto& widget = *entry.widget;
+    widget.setWindowOpacity(composited_ ? window.alphaValue() : 1.0);
+}
+
+void X11WindowHost::applyShape(Entry& entry) {
+    // Worked out when the window is mapped, and again when its frame or content changes.
+    if (!entry.shown) return;
+    auto& window = *entry.window;
+    auto& widget = *entry.widget;
+    // Without a compositor a transparent pixel is drawn black: the window takes the shape of
+    // what its content paints.
+    auto* content = window.contentView();
+    if (composited_ || isTitled(window) || !content || window.isOpaque() || widget.background.alpha() == 255) {
+        if (!widget.mask().isEmpty()) widget.clearMask();
+        return;
+    }
+    QRegion shape = paintedShape(*content).translated(content->pos());
+    if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);  // nothing painted: nothing to see
+    if (widget.mask() != shape) widget.setMask(shape);
+}
+
+bool X11WindowHost::wantsShown(const Entry& entry) const {
+    auto& window = *entry.window;
+    if (!window.isVisible() || window.alphaValue() <= 0) return false;
+    // The window manager keeps a managed window on its desktop.
+    if (isTitled(window) || window.joinsAllSpaces()) return true;
+    auto current = options_.currentSpace ? options_.currentSpace() : std::nullopt;
+    return current && entry.spaces.count(*current) > 0;
+}
+
+void X11WindowHost::updateVisibility(Entry& entry) {
+    bool wanted = wantsShown(entry);
+    if (wanted == entry.shown) return;
+    entry.shown = wanted;
+    auto& widget = *entry.widget;
+    if (!wanted) {
+        widget.hide();
+        return;
+    }
+    bool wasComposited = composited_;
+    refreshCompositor();
+    for (auto& [number, other] : entries_)
+        if (other.get() == &entry || composited_ != wasComposited) {
+            applyOpacity(*other);
+            applyShape(*other);
+        }
+    widget.show();
+    if (isTitled(*entry.window)) {
+        widget.raise();
+        widget.activateWindow();
+    } else {
+        restack();
+    }
+}
+
+void X11WindowHost::restack() {
+    // Higher levels above lower ones; within a level, the window ordered front last on top.
+    std::vector<Entry*> shown;
+    for (auto& [number, entry] : entries_)
+        if (entry->shown && !isTitled(*entry->window)) shown.push_back(entry.get());
+    std::stable_sort(shown.begin(), shown.end(), [](const Entry* a, const Entry* b) {
+        if (a->window->level() != b->window->level()) return a->window->level() < b->window->level();
+        return a->raisedAt < b->raisedAt;
+    });
+    for (auto* entry : shown) entry->widget->raise();
+}
+
+void X11WindowHost::refreshCompositor() {
+    composited_ = options_.compositorRunning && options_.compositorRunning();
+}
+
+void X11WindowHost::currentDesktopChanged() {
+    bool wasComposited = composited_;
+    refreshCompositor();
+    for (auto& [number, entry] : entries_) {
+        if (composited_ != wasComposited) {
+            applyOpacity(*entry);
+            applyShape(*entry);
+        }
+        updateVisibility(*entry);
+    }
+}
+
+bool X11WindowHost::addToSpaces(int number, const std::vector<std::uint64_t>& spaces) {
+    auto* entry = find(number);
+    if (!entry) return false;
+    entry->spaces.insert(spaces.begin(), spaces.end());
+    updateVisibility(*entry);
+    return true;
+}
+
+bool X11WindowHost::removeFromSpaces(int number, const std::vector<std::uint64_t>& spaces) {
+    auto* entry = find(number);
+    if (!entry) return false;
+    for (auto space : spaces) entry->spaces.erase(space);
+    updateVisibility(*entry);
+    return true;
+}
+
+std::optional<std::vector<std::uint64_t>> X11WindowHost::spacesOf(int number) const {
+    auto* entry = find(number);
+    if (!entry) return std::nullopt;
+    return std::vector<std::uint64_t>(entry->spaces.begin(), entry->spaces.end());
+}
+
+QWidget* X11WindowHost::nativeWindow(int number) const {
+    auto* entry = find(number);
+    return entry ? entry->widget.get() : nullptr;
+}
+
+std::vector<int> X11WindowHost::windowNumbers() const {
+    std::vector<int> numbers;
+    for (auto& [number, entry] : entries_) numbers.push_back(number);
+    return numbers;
+}
+
+bool X11WindowHost::isShown(int number) const {
+    auto* entry = find(number);
+    return entry && entry->shown;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,90 @@
+#pragma once
+// The program's windows on a real X11 desktop, each one a top-level Qt window.
+//
+// A borderless window is override-redirect (the window manager never sees it), never takes
+// focus, stays above other windows, and lets clicks through when it ignores the mouse (an empty
+// input shape). The window manager knows nothing of desktops for such a window, so this host
+// keeps each window's set of Spaces and maps it only while one of them is the current desktop
+// (or the window joins all Spaces). A titled window is a normal managed window that the window
+// manager places, decorates and keeps on its desktop.
+//
+// Opacity needs a compositing manager: with one, alpha blends; without one, alpha 0 hides the
+// window and any other alpha shows it opaque, cut to the shape its content paints so that
+// transparent corners do not come out black.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include <QRegion>
+
+#include "platform/Window.h"
+
+class QWidget;
+
+namespace platform::x11 {
+
+class X11WindowHost : public WindowHost {
+public:
+    struct Options {
+        // The current desktop's Space, if one is known.
+        std::function<std::optional<std::uint64_t>()> currentSpace;
+        // Whether a compositing manager runs now; asked again whenever a window is mapped.
+        std::function<bool()> compositorRunning;
+    };
+
+    explicit X11WindowHost(Options options);
+    ~X11WindowHost() override;
+    X11WindowHost(const X11WindowHost&) = delete;
+    X11WindowHost& operator=(const X11WindowHost&) = delete;
+
+    int attach(Window& window) override;
+    void detach(Window& window) override;
+    void changed(Window& window, Change what) override;
+
+    // The current desktop changed: every window is mapped or unmapped to match.
+    void currentDesktopChanged();
+
+    // Space membership, for the window server's add, remove and copy calls. The first two
+    // return false and the third nullopt for a number that is none of this host's windows.
+    bool addToSpaces(int number, const std::vector<std::uint64_t>& spaces);
+    bool removeFromSpaces(int number, const std::vector<std::uint64_t>& spaces);
+    std::optional<std::vector<std::uint64_t>> spacesOf(int number) const;
+
+    // The top-level Qt window showing the program's window with that number (null if none).
+    QWidget* nativeWindow(int number) const;
+    std::vector<int> windowNumbers() const;
+    // Whether the window is mapped now.
+    bool isShown(int number) const;
+    // Whether alpha blends (a compositing manager was running at the last check).
+    bool composited() const { return composited_; }
+
+    // The part of a content view that its painting covers (alpha of one half or more): the
+    // shape of a window without a compositing manager.
+    static QRegion paintedShape(QWidget& content);
+
+private:
+    struct Entry;
+    Entry* find(int number) const;
+    void applyFlags(Entry& entry);
+    void applyFrame(Entry& entry);
+    void applyContent(Entry& entry);
+    void applyOpacity(Entry& entry);
+    void applyShape(Entry& entry);
+    void updateVisibility(Entry& entry);
+    void restack();
+    void refreshCompositor();
+    bool wantsShown(const Entry& entry) const;
+
+    Options options_;
+    bool composited_ = false;
+    int nextNumber_ = 1;
+    std::uint64_t raiseSerial_ = 0;
+    std::map<int, std::unique_ptr<Entry>> entries_;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,362 @@
+#include "platform/x11/X11WindowServer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QScreen>
+#include <QUuid>
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/x11/DesktopSlots.h"
+#include "platform/x11/X11Geometry.h"
+
+namespace platform::x11 {
+
+namespace {
+
+template <class T>
+struct Reply {
+    T* p;
+    explicit Reply(T* reply) : p(reply) {}
+    ~Reply() { std::free(p); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+// More desktops than any window manager offers; a larger count on the root is not believed.
+constexpr std::uint32_t kMaxDesktops = 1024;
+// The slots file is a short list; anything larger is not ours.
+constexpr qint64 kMaxSlotsFileBytes = 1 << 20;
+
+std::string newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+std::vector<int> windowNumbers(const Value& list) {
+    std::vector<int> out;
+    if (auto* a = list.asArray())
+        for (auto& v : *a)
+            if (auto n = v.asInt64()) out.push_back(static_cast<int>(*n));
+    return out;
+}
+
+std::vector<std::uint64_t> spaceIDs(const Value& list) {
+    std::vector<std::uint64_t> out;
+    if (auto* a = list.asArray())
+        for (auto& v : *a)
+            if (auto n = v.asUInt64()) out.push_back(*n);
+    return out;
+}
+
+}  // namespace
+
+X11WindowServer::X11WindowServer(X11Connection& x, MainQueue& queue, NotificationCenter& workspaceCenter,
+                                 std::optional<std::filesystem::path> slotsFile)
+    : x_(x), queue_(queue), workspaceCenter_(workspaceCenter), slotsFile_(std::move(slotsFile)) {
+    utf8_ = x_.atom("UTF8_STRING");
+    slotsAtom_ = x_.atom(kSlotsProperty);
+    wmNamesAtom_ = x_.atom(kWindowManagerNamesProperty);
+    propertyListener_ = x_.addRootPropertyListener([this](xcb_atom_t atom) { rootPropertyChanged(atom); });
+    readCount();
+    readCurrent();
+    ensureSlots();
+    // The window manager's own names: kept aside by an earlier run of ours (the root then shows
+    // the names we chose), else what the root shows.
+    windowManagerNames_ = rootStrings(wmNamesAtom_);
+    if (windowManagerNames_.empty()) {
+        windowManagerNames_ = rootStrings(x_.ewmh()->_NET_DESKTOP_NAMES);
+        storeWindowManagerNames();
+    }
+}
+
+X11WindowServer::~X11WindowServer() { x_.removeListener(propertyListener_); }
+
+template <class F>
+void X11WindowServer::notify(F&& call) {
+    auto listeners = listeners_;  // a listener may remove itself
+    for (auto& [id, l] : listeners) call(l);
+}
+
+int X11WindowServer::addListener(Listener listener) {
+    int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void X11WindowServer::removeListener(int id) {
+    std::erase_if(listeners_, [id](auto& e) { return e.first == id; });
+}
+
+// Desktops ------------------------------------------------------------------------------------
+
+void X11WindowServer::readCount() {
+    auto n = x_.rootCardinal(x_.ewmh()->_NET_NUMBER_OF_DESKTOPS).value_or(0);
+    count_ = std::min(n, kMaxDesktops);
+}
+
+void X11WindowServer::readCurrent() {
+    auto n = x_.rootCardinal(x_.ewmh()->_NET_CURRENT_DESKTOP);
+    current_ = (n && *n < count_) ? n : std::nullopt;
+}
+
+std::optional<std::uint32_t> X11WindowServer::indexOf(std::uint64_t space) const {
+    if (space == 0 || space > count_) return std::nullopt;
+    return static_cast<std::uint32_t>(space - 1);
+}
+
+void X11WindowServer::rootPropertyChanged(xcb_atom_t atom) {
+    auto* e = x_.ewmh();
+    if (atom == e->_NET_NUMBER_OF_DESKTOPS) {
+        auto before = count_;
+        readCount();
+        if (count_ == before) return;
+        ensureSlots();
+        // A desktop added back may have a chosen name to show again.
+        if (!chosen_.empty()) publishNames();
+        auto was = current_;
+        readCurrent();
+        notify([](Listener& l) { if (l.desktopsChanged) l.desktopsChanged(); });
+        if (was != current_) {
+            notify([](Listener& l) { if (l.currentChanged) l.currentChanged(); });
+            queue_.async([this] { workspaceCenter_.post(notifications::activeSpaceDidChange); });
+        }
+    } else if (atom == e->_NET_CURRENT_DESKTOP) {
+        auto was = current_;
+        readCurrent();
+        if (was == current_) return;
+        notify([](Listener& l) { if (l.currentChanged) l.currentChanged(); });
+        queue_.async([this] { workspaceCenter_.post(notifications::activeSpaceDidChange); });
+    } else if (atom == e->_NET_DESKTOP_NAMES) {
+        auto seen = rootStrings(e->_NET_DESKTOP_NAMES);
+        if (seen == lastPublished_) return;  // our own write coming back
+        auto names = windowManagerNamesAfter(seen, slots_, chosen_, windowManagerNames_);
+        if (names != windowManagerNames_) {
+            windowManagerNames_ = std::move(names);
+            storeWindowManagerNames();
+        }
+    } else if (atom == slotsAtom_) {
+        // Another program (or a second instance) rewrote the slots: keep ours authoritative
+        // unless the root now knows more positions.
+        auto root = rootStrings(slotsAtom_);
+        if (root != slots_) ensureSlots();
+    }
+}
+
+void X11WindowServer::ensureSlots() {
+    auto root = rootStrings(slotsAtom_);
+    auto remembered = readSlotsFile();
+    auto session = root.empty() ? slots_ : root;
+    auto merged = mergeSlots(session, remembered, count_, newUUID);
+    // The file is only ever extended: positions it knows keep their uuid.
+    bool rootChanged = merged != root;
+    bool fileChanged = merged != remembered;
+    slots_ = std::move(merged);
+    if (rootChanged) setRootStrings(slotsAtom_, slots_);
+    if (fileChanged) writeSlotsFile();
+}
+
+std::vector<std::string> X11WindowServer::readSlotsFile() const {
+    if (!slotsFile_) return {};
+    QFileInfo info(QString::fromStdString(slotsFile_->string()));
+    if (!info.exists() || !info.isFile() || info.size() > kMaxSlotsFileBytes) return {};
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    auto bytes = file.readAll();
+    auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    std::vector<std::string> out;
+    if (!json.is_object() || !json.contains("slots") || !json["slots"].is_array()) return out;
+    for (auto& v : json["slots"])
+        if (v.is_string()) out.push_back(v.get<std::string>());
+    return out;
+}
+
+void X11WindowServer::writeSlotsFile() const {
+    if (!slotsFile_) return;
+    std::error_code ec;
+    std::filesystem::create_directories(slotsFile_->parent_path(), ec);
+    nlohmann::json json{{"slots", slots_}};
+    QSaveFile file(QString::fromStdString(slotsFile_->string()));
+    if (!file.open(QIODevice::WriteOnly)) return;
+    auto text = json.dump(2) + "\n";
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.commit();
+}
+
+Value X11WindowServer::copyManagedDisplaySpaces(int) {
+    Value::Array spaces;
+    for (std::uint32_t i = 0; i < count_; ++i)
+        spaces.emplace_back(Value::Dictionary{{"ManagedSpaceID", Value(spaceID(i))},
+                                              {"id64", Value(spaceID(i))},
+                                              {"uuid", Value(slots_[i])},
+                                              {"type", Value(std::int64_t{0})}});
+    Value::Dictionary current;
+    if (current_) current = {{"ManagedSpaceID", Value(spaceID(*current_))}, {"uuid", Value(slots_[*current_])}};
+    Value::Array displays;
+    displays.emplace_back(Value::Dictionary{{"Display Identifier", Value(std::string(kDisplayIdentifier))},
+                                            {"Current Space", Value(std::move(current))},
+                                            {"Spaces", Value(std::move(spaces))}});
+    return Value(std::move(displays));
+}
+
+std::uint64_t X11WindowServer::getActiveSpace(int) { return current_ ? spaceID(*current_) : 0; }
+
+void X11WindowServer::managedDisplaySetCurrentSpace(int, const std::string& display, std::uint64_t space) {
+    if (display != kDisplayIdentifier) return;
+    if (auto index = indexOf(space)) switchTo(*index);
+}
+
+void X11WindowServer::switchTo(std::uint32_t index) {
+    if (index >= count_) return;
+    // The change shows up as PropertyNotify on the root, which is where it is followed.
+    x_.sendRootMessage(x_.ewmh()->_NET_CURRENT_DESKTOP, index, XCB_CURRENT_TIME);
+}
+
+// Names ---------------------------------------------------------------------------------------
+
+void X11WindowServer::setChosenNames(std::map<std::string, std::string, std::less<>> byUUID) {
+    // Published even when unchanged: an earlier run's names may be on the root.
+    chosen_ = std::move(byUUID);
+    publishNames();
+}
+
+void X11WindowServer::publishNames() {
+    auto slotCount = std::max<std::size_t>(count_, windowManagerNames_.size());
+    auto names = publishedNames(slots_, chosen_, windowManagerNames_, slotCount);
+    // Trailing empty names add nothing the window manager does not show already.
+    while (!names.empty() && names.back().empty() && names.size() > count_) names.pop_back();
+    if (names == rootStrings(x_.ewmh()->_NET_DESKTOP_NAMES)) {
+        lastPublished_ = names;
+        return;
+    }
+    lastPublished_ = names;
+    setRootStrings(x_.ewmh()->_NET_DESKTOP_NAMES, names);
+}
+
+std::vector<std::string> X11WindowServer::desktopNames() { return rootStrings(x_.ewmh()->_NET_DESKTOP_NAMES); }
+
+void X11WindowServer::storeWindowManagerNames() { setRootStrings(wmNamesAtom_, windowManagerNames_); }
+
+std::vector<std::string> X11WindowServer::rootStrings(xcb_atom_t property) {
+    auto bytes = x_.rootBytes(property, utf8_);
+    return bytes ? splitNulList(*bytes) : std::vector<std::string>{};
+}
+
+void X11WindowServer::setRootStrings(xcb_atom_t property, const std::vector<std::string>& strings) {
+    auto data = joinNulList(strings);
+    x_.setRootBytes(property, utf8_, 8, data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
+// Windows -------------------------------------------------------------------------------------
+
+void X11WindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
+    auto ss = spaceIDs(spaces);
+    for (auto n : windowNumbers(windows)) {
+        windowSpaces_[n].insert(ss.begin(), ss.end());
+        notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
+    }
+}
+
+void X11WindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
+    auto ss = spaceIDs(spaces);
+    for (auto n : windowNumbers(windows)) {
+        auto it = windowSpaces_.find(n);
+        if (it == windowSpaces_.end()) continue;
+        for (auto s : ss) it->second.erase(s);
+        if (it->second.empty()) windowSpaces_.erase(it);
+        notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
+    }
+}
+
+std::set<std::uint64_t> X11WindowServer::spacesOfWindow(int window) const {
+    auto it = windowSpaces_.find(window);
+    return it == windowSpaces_.end() ? std::set<std::uint64_t>{} : it->second;
+}
+
+Value X11WindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
+    if ((selectorMask & 7) == 0) return Value(Value::Array{});
+    std::set<std::uint64_t> found;
+    for (auto n : windowNumbers(windows)) {
+        auto spaces = spacesOfWindow(n);
+        found.insert(spaces.begin(), spaces.end());
+    }
+    Value::Array out;
+    for (auto s : found) out.emplace_back(s);
+    return Value(std::move(out));
+}
+
+Value X11WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    auto* c = x_.connection();
+    auto* e = x_.ewmh();
+    bool onScreenOnly = options & windowlist::optionOnScreenOnly;
+    xcb_ewmh_get_windows_reply_t list;
+    if (!xcb_ewmh_get_client_list_stacking_reply(e, xcb_ewmh_get_client_list_stacking(e, x_.screenNumber()), &list,
+                                                 nullptr))
+        return Value(Value::Array{});
+    std::vector<xcb_window_t> windows(list.windows, list.windows + list.windows_len);
+    xcb_ewmh_get_windows_reply_wipe(&list);
+    // Front to back, as the window list is ordered.
+    std::reverse(windows.begin(), windows.end());
+
+    // All requests first, then the replies: one round trip for the whole list.
+    struct Pending {
+        xcb_window_t window;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+        xcb_get_property_cookie_t wmClass;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t desktop;
+    };
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (auto w : windows)
+        pending.push_back({w, xcb_get_geometry(c, w), xcb_translate_coordinates(c, w, x_.root(), 0, 0),
+                           xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                           xcb_get_window_attributes(c, w), xcb_ewmh_get_wm_desktop(e, w)});
+
+    auto primary = primaryScreenGeometry();
+    auto* screen = QGuiApplication::primaryScreen();
+    double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    Value::Array out;
+    for (auto& p : pending) {
+        Reply geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
+        Reply origin(xcb_translate_coordinates_reply(c, p.origin, nullptr));
+        Reply wmClass(xcb_get_property_reply(c, p.wmClass, nullptr));
+        Reply attributes(xcb_get_window_attributes_reply(c, p.attributes, nullptr));
+        std::uint32_t desktop = 0;
+        bool hasDesktop = xcb_ewmh_get_wm_desktop_reply(e, p.desktop, &desktop, nullptr);
+        if (!geometry || !origin) continue;  // gone meanwhile
+        if (onScreenOnly) {
+            bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            bool here = !hasDesktop || desktop == 0xFFFFFFFF || (current_ && desktop == *current_);
+            if (!mapped || !here) continue;
+        }
+        // WM_CLASS is "instance\0class\0": the class names the application.
+        std::string owner;
+        if (wmClass && wmClass->format == 8) {
+            auto* data = static_cast<const char*>(xcb_get_property_value(wmClass.p));
+            auto length = static_cast<std::size_t>(std::max(xcb_get_property_value_length(wmClass.p), 0));
+            std::string raw(data, length);
+            auto nul = raw.find('\0');
+            owner = nul == std::string::npos ? raw : raw.substr(nul + 1);
+            if (auto end = owner.find('\0'); end != std::string::npos) owner.resize(end);
+            if (owner.empty()) owner = raw.substr(0, nul);
+        }
+        QRectF qt(origin->dst_x / ratio, origin->dst_y / ratio, geometry->width / ratio, geometry->height / ratio);
+        auto bounds = toGlobal(qt, primary);
+        out.emplace_back(Value::Dictionary{
+            {"kCGWindowNumber", Value(std::int64_t{p.window})},
+            {"kCGWindowOwnerName", Value(owner)},
+            {"kCGWindowLayer", Value(std::int64_t{0})},
+            {"kCGWindowAlpha", Value(1.0)},
+            {"kCGWindowBounds", Value(Value::Dictionary{{"X", Value(bounds.x)},
+                                                        {"Y", Value(bounds.y)},
+                                                        {"Width", Value(bounds.width)},
+                                                        {"Height", Value(bounds.height)}})}});
+    }
+    return Value(std::move(out));
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,111 @@
+#pragma once
+// The window server on an X11 desktop with an EWMH window manager. The desktops are one
+// display's Spaces (all ordinary desktops); a Space's identifier is its position plus one and
+// its uuid that of its slot (see DesktopSlots). The current desktop is followed from the root
+// window's PropertyNotify, and a switch is a _NET_CURRENT_DESKTOP client message. Names given
+// with setChosenNames are published in _NET_DESKTOP_NAMES; a desktop without one keeps the
+// window manager's name. The window list comes from _NET_CLIENT_LIST_STACKING.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/WindowServer.h"
+#include "platform/x11/X11Connection.h"
+
+namespace platform::x11 {
+
+class X11WindowServer : public platform::WindowServer {
+public:
+    static constexpr const char* kDisplayIdentifier = "X11 Screen";
+    static constexpr const char* kSlotsProperty = "_ZONELET_DESKTOP_UUIDS";
+    static constexpr const char* kWindowManagerNamesProperty = "_ZONELET_WM_DESKTOP_NAMES";
+
+    // `slotsFile` keeps the slot uuids between X sessions (none: the root window only). The
+    // workspace centre hears the active-Space notification after every change of desktop.
+    X11WindowServer(X11Connection& x, MainQueue& queue, NotificationCenter& workspaceCenter,
+                    std::optional<std::filesystem::path> slotsFile);
+    ~X11WindowServer() override;
+    X11WindowServer(const X11WindowServer&) = delete;
+    X11WindowServer& operator=(const X11WindowServer&) = delete;
+
+    int mainConnectionID() override { return 0x11; }
+    Value copyManagedDisplaySpaces(int connection) override;
+    std::uint64_t getActiveSpace(int connection) override;
+    void managedDisplaySetCurrentSpace(int connection, const std::string& display, std::uint64_t space) override;
+    void addWindowsToSpaces(int connection, const Value& windows, const Value& spaces) override;
+    void removeWindowsFromSpaces(int connection, const Value& windows, const Value& spaces) override;
+    Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) override;
+    Value copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
+
+    // The desktops now: how many, which one is current (0-based), their slot uuids.
+    std::uint32_t desktopCount() const { return count_; }
+    std::optional<std::uint32_t> currentIndex() const { return current_; }
+    const std::vector<std::string>& desktopSlots() const { return slots_; }
+    // The Space identifier of a position and back.
+    static std::uint64_t spaceID(std::uint32_t index) { return std::uint64_t{index} + 1; }
+    std::optional<std::uint32_t> indexOf(std::uint64_t space) const;
+    bool isCurrent(std::uint64_t space) const { return current_ && spaceID(*current_) == space; }
+    // Asks the window manager to make that position current.
+    void switchTo(std::uint32_t index);
+
+    // The Spaces a window was put on with addWindowsToSpaces (nothing for an unknown window).
+    std::set<std::uint64_t> spacesOfWindow(int window) const;
+
+    // Told after the current desktop changed, after the desktops changed (count), and after a
+    // window's Spaces changed. Returns an id for removeListener.
+    struct Listener {
+        std::function<void()> currentChanged;
+        std::function<void()> desktopsChanged;
+        std::function<void(int window)> windowSpacesChanged;
+    };
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+    // The names chosen for desktops, by slot uuid; published in _NET_DESKTOP_NAMES at once.
+    void setChosenNames(std::map<std::string, std::string, std::less<>> byUUID);
+    // What _NET_DESKTOP_NAMES holds now.
+    std::vector<std::string> desktopNames();
+
+private:
+    void rootPropertyChanged(xcb_atom_t atom);
+    void readCount();
+    void readCurrent();
+    void ensureSlots();
+    void publishNames();
+    void storeWindowManagerNames();
+    std::vector<std::string> rootStrings(xcb_atom_t property);
+    void setRootStrings(xcb_atom_t property, const std::vector<std::string>& strings);
+    std::vector<std::string> readSlotsFile() const;
+    void writeSlotsFile() const;
+    template <class F>
+    void notify(F&& call);
+
+    X11Connection& x_;
+    MainQueue& queue_;
+    NotificationCenter& workspaceCenter_;
+    std::optional<std::filesystem::path> slotsFile_;
+    int propertyListener_ = 0;
+    xcb_atom_t utf8_ = 0;
+    xcb_atom_t slotsAtom_ = 0;
+    xcb_atom_t wmNamesAtom_ = 0;
+
+    std::uint32_t count_ = 0;
+    std::optional<std::uint32_t> current_;
+    std::vector<std::string> slots_;
+    std::map<std::string, std::string, std::less<>> chosen_;
+    std::vector<std::string> windowManagerNames_;
+    std::vector<std::string> lastPublished_;
+    std::map<int, std::set<std::uint64_t>> windowSpaces_;
+    int nextListener_ = 1;
+    std::vector<std::pair<int, Listener>> listeners_;
+};
+
+}  // namespace platform::x11

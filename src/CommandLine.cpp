@@ -1,0 +1,111 @@
+#include "CommandLine.h"
+
+#include <functional>
+
+#include "ThemePreviewRenderer.h"
+
+namespace zonelet {
+
+namespace {
+
+struct Option {
+    const char* name;
+    const char* value;  // the value's name in the usage, or null for a flag
+    const char* help;
+    // Applies the option; returns an error text, or nothing.
+    std::function<std::optional<std::string>(CommandLine&, const std::string& value)> apply;
+};
+
+const std::vector<Option>& options() {
+    static const std::vector<Option> table{
+        {"--backend", "auto|x11|sim", "the desktop to run on (default auto: x11 when a window manager answers)",
+         [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
+             auto backend = CommandLine::backendNamed(v);
+             if (!backend) return "unknown backend \"" + v + "\" (auto, x11 or sim)";
+             c.backend = *backend;
+             return std::nullopt;
+         }},
+        {"--render-theme-previews", "DIR", "write the theme preview pictures into DIR and exit",
+         [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
+             c.arguments.push_back(std::string(ThemePreviewRenderer::argument));
+             c.arguments.push_back(v);
+             return std::nullopt;
+         }},
+        {"--help", nullptr, "show this help and exit",
+         [](CommandLine& c, const std::string&) -> std::optional<std::string> {
+             c.action = CommandLine::Action::help;
+             return std::nullopt;
+         }},
+        {"--version", nullptr, "print the version and exit",
+         [](CommandLine& c, const std::string&) -> std::optional<std::string> {
+             c.action = CommandLine::Action::version;
+             return std::nullopt;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<CommandLine::Backend> CommandLine::backendNamed(const std::string& name) {
+    if (name == "auto") return Backend::automatic;
+    if (name == "x11") return Backend::x11;
+    if (name == "sim") return Backend::sim;
+    return std::nullopt;
+}
+
+CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::optional<std::string> environmentBackend) {
+    CommandLine c;
+    c.arguments.push_back(argv.empty() ? std::string("zonelet") : argv.front());
+    auto fail = [&c](std::string why) {
+        c.action = Action::usageError;
+        c.error = std::move(why);
+        return c;
+    };
+    if (environmentBackend && !environmentBackend->empty()) {
+        auto backend = backendNamed(*environmentBackend);
+        if (!backend) return fail("ZONELET_BACKEND: unknown backend \"" + *environmentBackend + "\" (auto, x11 or sim)");
+        c.backend = *backend;
+    }
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        std::string word = argv[i];
+        std::optional<std::string> inlineValue;
+        if (auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = word.substr(eq + 1);
+            word.resize(eq);
+        }
+        const Option* option = nullptr;
+        for (auto& o : options())
+            if (word == o.name) option = &o;
+        if (!option) return fail("unknown option \"" + argv[i] + "\"");
+        std::string value;
+        if (option->value) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < argv.size()) {
+                value = argv[++i];
+            } else {
+                return fail(std::string(option->name) + " needs a value (" + option->value + ")");
+            }
+        } else if (inlineValue) {
+            return fail(std::string(option->name) + " takes no value");
+        }
+        if (auto error = option->apply(c, value)) return fail(*error);
+        if (c.action == Action::help || c.action == Action::version) return c;
+    }
+    return c;
+}
+
+std::string CommandLine::usage(const std::string& program) {
+    std::string text = "usage: " + program + " [options]\n\noptions:\n";
+    for (auto& o : options()) {
+        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        if (left.size() < 38) left.resize(38, ' ');
+        else left += "  ";
+        text += left + o.help + "\n";
+    }
+    text += "\nThe environment variable ZONELET_BACKEND chooses the backend as --backend does.\n";
+    return text;
+}
+
+}  // namespace zonelet

@@ -1,0 +1,28 @@
+#pragma once
+// The process's command line: which desktop to run on, --help, --version, and the options the
+// program itself reads later (the preview mode), passed on untouched. Options are a table, so
+// a new one is one row.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zonelet {
+
+struct CommandLine {
+    enum class Backend { automatic, x11, sim };
+    enum class Action { run, help, version, usageError };
+
+    Action action = Action::run;
+    Backend backend = Backend::automatic;
+    std::string error;                   // for usageError: what was wrong
+    std::vector<std::string> arguments;  // program path first, then the options passed on
+
+    // `environmentBackend` is ZONELET_BACKEND's value when set; an option overrides it.
+    static CommandLine parse(const std::vector<std::string>& argv,
+                             std::optional<std::string> environmentBackend = std::nullopt);
+    static std::string usage(const std::string& program);
+    static std::optional<Backend> backendNamed(const std::string& name);
+};
+
+}  // namespace zonelet

@@ -1,0 +1,139 @@
+// The real program as a process on the private X desktop: the backend it picks, the names it
+// publishes from the user's stored choices, the heat order an outside click changes, and a
+// clean end. Its defaults live in a temporary config directory.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "X11Desk.h"
+#include "platform/x11/DesktopSlots.h"
+
+namespace x11test {
+namespace {
+
+const std::vector<std::string> kSlots{"11111111-aaaa-4aaa-8aaa-000000000001", "22222222-aaaa-4aaa-8aaa-000000000002",
+                                      "33333333-aaaa-4aaa-8aaa-000000000003", "44444444-aaaa-4aaa-8aaa-000000000004"};
+
+class ProgramOnX11 : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
+        resetDesktop(4);
+        config = temporary.path().toStdString() + "/zonelet";
+        QDir().mkpath(QString::fromStdString(config));
+        x = platform::x11::X11Connection::open();
+        ASSERT_TRUE(x);
+    }
+    void TearDown() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
+    QProcessEnvironment environment() const {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", temporary.path());
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("ZONELET_BACKEND");
+        return env;
+    }
+    void start(const QStringList& arguments = {}) {
+        program.setProcessEnvironment(environment());
+        program.start(ZONELET_PATH, arguments);
+        ASSERT_TRUE(program.waitForStarted(5000));
+    }
+    // Runs the event loop until `done` or the time is up, collecting the program's output.
+    bool waitFor(const std::function<bool()>& done, double seconds) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
+            program.waitForReadyRead(20);
+            errors += program.readAllStandardError().toStdString();
+            if (done()) return true;
+        }
+        errors += program.readAllStandardError().toStdString();
+        return done();
+    }
+    std::vector<std::string> rootStrings(const char* property) {
+        auto bytes = x->rootBytes(x->atom(property), x->atom("UTF8_STRING"));
+        return bytes ? platform::x11::splitNulList(*bytes) : std::vector<std::string>{};
+    }
+    void writeConfig(const std::string& file, const nlohmann::json& json) {
+        std::ofstream(config + "/" + file) << json.dump();
+    }
+    nlohmann::json readConfig(const std::string& file) {
+        std::ifstream in(config + "/" + file);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+
+    QTemporaryDir temporary;
+    std::string config;
+    std::unique_ptr<platform::x11::X11Connection> x;
+    QProcess program;
+    std::string errors;
+};
+
+TEST_F(ProgramOnX11, AutoPicksX11PublishesStoredNamesFollowsClicksAndEndsCleanly) {
+    writeConfig("x11-desktops.json", {{"slots", kSlots}});
+    writeConfig("app.zonelet.json", {{"SpaceNames", {{kSlots[2], "Mail"}}}});
+    start();
+    EXPECT_TRUE(waitFor([&] { return rootStrings("_ZONELET_DESKTOP_UUIDS") == kSlots; }, 10))
+        << "the program did not take the remembered slots; stderr:\n" << errors;
+    EXPECT_TRUE(waitFor([&] {
+        auto names = rootStrings("_NET_DESKTOP_NAMES");
+        return names.size() >= 4 && names[2] == "Mail";
+    }, 5)) << "the stored name is not in _NET_DESKTOP_NAMES";
+    EXPECT_EQ(errors.find("simulated desktop"), std::string::npos) << errors;
+
+    // The start-up tour walks every desktop through the virtual Dock and comes back.
+    ASSERT_TRUE(waitFor([&] { return errors.find("tour end") != std::string::npos; }, 25)) << errors;
+    EXPECT_EQ(x->rootCardinal(x->ewmh()->_NET_CURRENT_DESKTOP), 0u);
+
+    // An outside switch, then a click outside the program: that desktop is the warmest.
+    run("wmctrl", {"-s", "3"});
+    ASSERT_TRUE(waitFor([&] { return x->rootCardinal(x->ewmh()->_NET_CURRENT_DESKTOP) == 3u; }, 3));
+    waitFor([] { return false; }, 0.3);
+    run("xdotool", {"click", "1"});
+    EXPECT_TRUE(waitFor([&] {
+        auto json = readConfig("app.zonelet.json");
+        if (!json.is_object() || !json.contains("SpaceHeatRecency")) return false;
+        auto& order = json["SpaceHeatRecency"];
+        return order.is_array() && !order.empty() && order[0] == kSlots[3];
+    }, 5)) << "the click did not make desktop 4 the most recent: " << readConfig("app.zonelet.json").dump();
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramOnX11, ExplicitX11WithoutAWindowManagerExitsOneWithAMessage) {
+    QProcess p;
+    auto env = environment();
+    p.setProcessEnvironment(env);
+    p.start(ZONELET_SOURCE_DIR "/scripts/x11-desktop", {"--wm", "none", "--", ZONELET_PATH, "--backend", "x11"});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(p.waitForFinished(30000));
+    auto err = p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << err;
+    EXPECT_NE(err.find("--backend x11: no EWMH window manager answers"), std::string::npos) << err;
+}
+
+TEST_F(ProgramOnX11, AnUnknownBackendIsAUsageError) {
+    start({"--backend", "wayland"});
+    ASSERT_TRUE(program.waitForFinished(10000));
+    EXPECT_EQ(program.exitCode(), 2);
+    auto err = program.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("unknown backend \"wayland\""), std::string::npos) << err;
+    EXPECT_NE(err.find("usage:"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace x11test
