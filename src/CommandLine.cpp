@@ -31,6 +31,13 @@ const std::vector<Option>& options() {
              c.arguments.push_back(v);
              return std::nullopt;
          }},
+        {"--autostart", "on|off", "start at login (on) or no longer (off), then exit",
+         [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
+             if (v != "on" && v != "off") return "--autostart takes on or off, not \"" + v + "\"";
+             c.action = CommandLine::Action::autostart;
+             c.autostartEnabled = v == "on";
+             return std::nullopt;
+         }},
         {"--help", nullptr, "show this help and exit",
          [](CommandLine& c, const std::string&) -> std::optional<std::string> {
              c.action = CommandLine::Action::help;

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "AppContext.h"
 #include "DesignSystem.h"
 #include "DiagnosticLog.h"
+#include "LoginItem.h"
 #include "PreferencesStore.h"
 #include "SpaceManager.h"
 #include "platform/Appearance.h"
@@ -710,6 +714,47 @@ TabItem PreferencesWindowController::makeColorsTab() {
     return {"colors", "Colors", form.buildTab()};
 }
 
+// The "Start Zonelet at login" checkbox with the place for a failure beside it. The checkbox
+// follows the autostart entry itself, also when it is removed or made by hand.
+QWidget* PreferencesWindowController::startAtLoginRow() {
+    auto item = LoginItem::standard();
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* box = checkbox("Start Zonelet at login", item.isEnabled());
+    box->setObjectName("StartAtLogin");
+    auto* problem = new QLabel;
+    problem->setObjectName("StartAtLoginProblem");
+    problem->setFont(DS::noteFont());
+    problem->setStyleSheet("color: #d0312d;");
+    problem->setWordWrap(true);
+    problem->setVisible(false);
+    layout->addWidget(box);
+    layout->addWidget(problem, 1);
+    connect(box, &QCheckBox::clicked, this, [this, box, problem] { startAtLoginToggled(box, problem); });
+    auto* watcher = new QFileSystemWatcher(row);
+    auto watch = [watcher, path = QString::fromStdString(item.path())] {
+        auto directory = QFileInfo(path).absolutePath();
+        if (QFileInfo(directory).isDir() && !watcher->directories().contains(directory)) watcher->addPath(directory);
+    };
+    watch();
+    connect(watcher, &QFileSystemWatcher::directoryChanged, box, [box] {
+        box->setChecked(LoginItem::standard().isEnabled());
+    });
+    connect(box, &QCheckBox::toggled, watcher, watch);
+    return row;
+}
+
+void PreferencesWindowController::startAtLoginToggled(QAbstractButton* checkbox, QLabel* problem) {
+    auto item = LoginItem::standard();
+    auto error = item.setEnabled(checkbox->isChecked());
+    checkbox->setChecked(item.isEnabled());
+    problem->setText(error ? QString::fromStdString("Could not change it: " + *error) : QString());
+    problem->setVisible(error.has_value());
+    if (error) logLine("start at login: " + *error);
+}
+
 TabItem PreferencesWindowController::makeMenuBarTab() {
     auto& store = PreferencesStore::shared();
     SettingsForm form;
@@ -726,6 +771,7 @@ TabItem PreferencesWindowController::makeMenuBarTab() {
     instant->setObjectName("InstantMenuSwitch");
     connect(instant, &QCheckBox::clicked, this, [this, instant] { instantSwitchToggled(instant); });
     form.full(instant);
+    form.full(startAtLoginRow());
     return {"menubar", "Menu Bar", form.buildTab()};
 }
 

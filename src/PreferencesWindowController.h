@@ -154,6 +154,7 @@ public:
     TabItem makeThemeTab();
     TabItem makeDiagnosticsTab();
     TabItem makeAboutTab();
+    QWidget* startAtLoginRow();
 
     // Actions of the tabs' controls.
     void signTextSizeChanged(Slider* slider);
@@ -163,6 +164,9 @@ public:
     void heatMapToggled(QAbstractButton* checkbox);
     void showSpaceNameToggled(QAbstractButton* checkbox);
     void instantSwitchToggled(QAbstractButton* checkbox);
+    // Writes or removes the autostart entry; a failure shows in `problem` and the checkbox
+    // goes back to what the entry says.
+    void startAtLoginToggled(QAbstractButton* checkbox, QLabel* problem);
     void heatPaletteSelected(QComboBox* popUp);
     void colorModeChanged(QComboBox* popUp);
     void paletteSelected(QComboBox* popUp);

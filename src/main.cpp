@@ -14,9 +14,12 @@
 #include "AppContext.h"
 #include "AppDelegate.h"
 #include "CommandLine.h"
+#include "LoginItem.h"
+#include "PreferencesWindowController.h"
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/qt/LogFile.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/PosixProcessLauncher.h"
 #include "platform/qt/QtMainQueueDriver.h"
@@ -24,10 +27,13 @@
 #include "platform/qt/QtPasteboard.h"
 #include "platform/qt/RecentLogLauncher.h"
 #include "platform/qt/RuntimeDirectory.h"
+#include "platform/qt/SingleInstance.h"
 #include "platform/sim/World.h"
 #include "platform/x11/X11Backend.h"
 
 namespace {
+
+constexpr char kOpenPreferences[] = "open-preferences";
 
 // How long a start waits for a window manager that comes up after the program (at login).
 constexpr double kWindowManagerWaitSeconds = 5;
@@ -92,6 +98,7 @@ int main(int argc, char** argv) {
         case zonelet::CommandLine::Action::usageError:
             std::cerr << program << ": " << command.error << "\n\n" << zonelet::CommandLine::usage(program);
             return 2;
+        case zonelet::CommandLine::Action::autostart:
         case zonelet::CommandLine::Action::run:
             break;
     }
@@ -118,6 +125,17 @@ int main(int argc, char** argv) {
             setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);  // an unreachable display is an answer, not a crash
     }
     QApplication qtApp(argc, argv);
+    if (command.action == zonelet::CommandLine::Action::autostart)
+        return zonelet::runAutostartCommand(zonelet::LoginItem::standard(), command.autostartEnabled);
+    // A second start hands over to the running instance, which shows its preferences, before it
+    // touches any desktop. The preview mode runs beside an instance.
+    platform::qt::SingleInstance instance(platform::qt::SingleInstance::standardDirectory(),
+                                          platform::qt::SingleInstance::standardName());
+    if (!wantsPreviews(command.arguments) && instance.claim() == platform::qt::SingleInstance::Role::secondary) {
+        if (instance.sendToPrimary(kOpenPreferences)) return 0;
+        std::cerr << program << ": another instance is running but does not answer\n";
+        return 1;
+    }
 
     std::unique_ptr<platform::x11::X11Connection> x11;
     if (backend != Backend::sim) {
@@ -137,7 +155,12 @@ int main(int argc, char** argv) {
     options.realClock = &clock;
     options.echoLog = true;
     options.defaultsDirectory = platform::FileDefaults::standardDirectory();
+    // Log lines also go to a file, so that they outlive the run; it outlives the world that logs.
+    platform::qt::LogFile logFile(platform::qt::LogFile::standardPath());
     sim::World world(options);
+    world.log.setListener([&logFile](const platform::SystemLog::Entry& entry) {
+        logFile.append(QDateTime::currentDateTimeUtc(), entry.process, entry.message);
+    });
     if (!x11) {
         world.desktop.addDisplay("Built-in Display", 1440, 900);
         for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
@@ -156,6 +179,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::x11::X11Backend> desktop;
     std::unique_ptr<platform::qt::RecentLogLauncher> logLauncher;
+    std::unique_ptr<platform::qt::LogFileReader> logFileReader;
     platform::Observation namesObservation;
     if (x11) {
         platform::x11::BackendOptions x11Options;
@@ -165,8 +189,11 @@ int main(int argc, char** argv) {
         x11Options.slotsFile = platform::FileDefaults::standardDirectory() / "x11-desktops.json";
         desktop = std::make_unique<platform::x11::X11Backend>(std::move(x11), x11Options);
         desktop->fill(services);
+        // The log reader answers from the log file, earlier runs included; from this run's
+        // lines in memory when the file cannot be written.
         logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
-        services.processes = logLauncher.get();
+        logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
+        services.processes = logFileReader.get();
         // The names chosen in the program show in the window manager's pager too.
         auto publish = [&desktop, &world] { desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
         publish();
@@ -183,6 +210,14 @@ int main(int argc, char** argv) {
 
     auto entry = zonelet::runEntrySequence();
     if (!entry.delegate) return entry.exitStatus;
+    // Messages come in through the event loop; the window opens after launching has finished.
+    instance.onMessage = [&world](const QByteArray& message) {
+        if (message != kOpenPreferences) return;
+        world.queue.async([] {
+            zonelet::logLine("another start asked for the preferences window");
+            zonelet::PreferencesWindowController::shared().showWindow();
+        });
+    };
     quitOnSignals(&qtApp);
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
     int status = QApplication::exec();

@@ -196,6 +196,7 @@ TEST(ThemePreviewProcessTest, RunsHeadlessMigratesFirstAndEndsByItself) {
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_STATE_HOME", home.path() + "/state");
     p.setProcessEnvironment(env);
     p.start(ZONELET_PATH, {"--render-theme-previews", out});
     ASSERT_TRUE(p.waitForStarted(10000));

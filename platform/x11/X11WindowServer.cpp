@@ -28,6 +28,8 @@ struct Reply {
     explicit operator bool() const { return p != nullptr; }
 };
 
+// How long a window list read from the server is answered from memory at most.
+constexpr double kWindowListSeconds = 2.0;
 // More desktops than any window manager offers; a larger count on the root is not believed.
 constexpr std::uint32_t kMaxDesktops = 1024;
 // The slots file is a short list; anything larger is not ours.
@@ -72,7 +74,9 @@ X11WindowServer::X11WindowServer(X11Connection& x, MainQueue& queue, Notificatio
     }
 }
 
-X11WindowServer::~X11WindowServer() { x_.removeListener(propertyListener_); }
+X11WindowServer::~X11WindowServer() {
+    x_.removeListener(propertyListener_);
+}
 
 template <class F>
 void X11WindowServer::notify(F&& call) {
@@ -109,6 +113,10 @@ std::optional<std::uint32_t> X11WindowServer::indexOf(std::uint64_t space) const
 
 void X11WindowServer::rootPropertyChanged(xcb_atom_t atom) {
     auto* e = x_.ewmh();
+    if (atom == e->_NET_CLIENT_LIST_STACKING || atom == e->_NET_CURRENT_DESKTOP || atom == e->_NET_NUMBER_OF_DESKTOPS) {
+        windowList_[0].reset();
+        windowList_[1].reset();
+    }
     if (atom == e->_NET_NUMBER_OF_DESKTOPS) {
         auto before = count_;
         readCount();
@@ -288,9 +296,17 @@ Value X11WindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
 }
 
 Value X11WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    bool onScreenOnly = options & windowlist::optionOnScreenOnly;
+    auto& cached = windowList_[onScreenOnly ? 1 : 0];
+    // A window moved or resized changes nothing on the root, so a kept list also ages out.
+    auto now = queue_.now();
+    if (!cached || now - cached->readAt >= kWindowListSeconds) cached = CachedList{readWindowList(onScreenOnly), now};
+    return cached->list;
+}
+
+Value X11WindowServer::readWindowList(bool onScreenOnly) {
     auto* c = x_.connection();
     auto* e = x_.ewmh();
-    bool onScreenOnly = options & windowlist::optionOnScreenOnly;
     xcb_ewmh_get_windows_reply_t list;
     if (!xcb_ewmh_get_client_list_stacking_reply(e, xcb_ewmh_get_client_list_stacking(e, x_.screenNumber()), &list,
                                                  nullptr))

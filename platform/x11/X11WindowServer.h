@@ -76,6 +76,7 @@ public:
 
 private:
     void rootPropertyChanged(xcb_atom_t atom);
+    Value readWindowList(bool onScreenOnly);
     void readCount();
     void readCurrent();
     void ensureSlots();
@@ -104,6 +105,13 @@ private:
     std::vector<std::string> windowManagerNames_;
     std::vector<std::string> lastPublished_;
     std::map<int, std::set<std::uint64_t>> windowSpaces_;
+    // The window list is asked for several times a second; it is read again after the window
+    // manager changed the client list or the desktop, or when it is a while old.
+    struct CachedList {
+        Value list;
+        double readAt;
+    };
+    std::optional<CachedList> windowList_[2];
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };

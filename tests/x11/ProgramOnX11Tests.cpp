@@ -106,7 +106,8 @@ TEST_F(ProgramOnX11, AutoPicksX11PublishesStoredNamesFollowsClicksAndEndsCleanly
         if (!json.is_object() || !json.contains("SpaceHeatRecency")) return false;
         auto& order = json["SpaceHeatRecency"];
         return order.is_array() && !order.empty() && order[0] == kSlots[3];
-    }, 5)) << "the click did not make desktop 4 the most recent: " << readConfig("app.zonelet.json").dump();
+    }, 5)) << "the click did not make desktop 4 the most recent: " << readConfig("app.zonelet.json").dump()
+             << "\nstderr:\n" << errors;
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));

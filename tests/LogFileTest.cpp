@@ -1,0 +1,155 @@
+// The log file: its line format read back, messages of several lines, the bound that drops the
+// older half, and the log reader answering the recent-log query from it.
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include "platform/LogReader.h"
+#include "platform/qt/LogFile.h"
+
+namespace {
+
+using platform::qt::LogFile;
+using platform::qt::LogFileReader;
+
+const QDateTime kNoon(QDate(2026, 12, 18), QTime(12, 0), QTimeZone::utc());
+
+QByteArray contents(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+class FixedLauncher : public platform::ProcessLauncher {
+public:
+    Started start(const std::string& executable, const std::vector<std::string>&) override {
+        started.push_back(executable);
+        return {nullptr, "not here"};
+    }
+    std::vector<std::string> started;
+};
+
+const std::vector<std::string> kQuery{"show", "--predicate", "process == \"Zonelet\"", "--last", "10m", "--style",
+                                      "compact"};
+
+class LogFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string path() const { return (dir.path() + "/state/zonelet/zonelet.log").toStdString(); }
+};
+
+TEST_F(LogFileTest, LinesAreWrittenWithTheirUtcTimeAndReadBackInOrder) {
+    LogFile log(path());
+    EXPECT_FALSE(log.lastAppendSucceeded());
+    ASSERT_TRUE(log.append(kNoon, "Zonelet", "[Zonelet] first"));
+    ASSERT_TRUE(log.append(kNoon.addMSecs(1500), "Zonelet", "[Zonelet] second: with a colon"));
+    EXPECT_TRUE(log.lastAppendSucceeded());
+    EXPECT_EQ(contents(path()),
+              "2026-12-18T12:00:00.000Z Zonelet: [Zonelet] first\n"
+              "2026-12-18T12:00:01.500Z Zonelet: [Zonelet] second: with a colon\n");
+    auto lines = log.linesSince(kNoon);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].time, kNoon.addMSecs(1500));
+    EXPECT_EQ(lines[1].process, "Zonelet");
+    EXPECT_EQ(lines[1].message, "[Zonelet] second: with a colon");
+}
+
+TEST_F(LogFileTest, AMessageOfSeveralLinesStaysOneEntry) {
+    LogFile log(path());
+    log.append(kNoon, "Zonelet", "[Zonelet] failed:\r\nline two\n2026-01-01T00:00:00.000Z Fake: injected");
+    log.append(kNoon.addSecs(1), "Zonelet", "[Zonelet] after");
+    auto lines = log.linesSince(kNoon.addSecs(-1));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].message, "[Zonelet] failed:\nline two\n2026-01-01T00:00:00.000Z Fake: injected");
+    EXPECT_EQ(lines[1].message, "[Zonelet] after");
+}
+
+TEST_F(LogFileTest, OnlyLinesSinceTheGivenTimeAreReturnedAndForeignLinesAreSkipped) {
+    LogFile log(path());
+    log.append(kNoon.addSecs(-700), "Zonelet", "old\nold continued");
+    log.append(kNoon.addSecs(-500), "Zonelet", "recent");
+    QFile file(QString::fromStdString(path()));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("not a log line\n\n");
+    file.close();
+    log.append(kNoon, "Zonelet", "now");
+    auto lines = log.linesSince(kNoon.addSecs(-600));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].message, "recent");
+    EXPECT_EQ(lines[1].message, "now");
+    EXPECT_TRUE(LogFile(path() + ".missing").linesSince(kNoon).empty());
+}
+
+TEST_F(LogFileTest, TheFileStaysBoundedByDroppingItsOlderHalf) {
+    constexpr std::int64_t bound = 4096;
+    LogFile log(path(), bound);
+    const std::string padding(40, 'x');
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(log.append(kNoon.addSecs(i), "Zonelet", "line " + std::to_string(i) + " " + padding));
+        ASSERT_LE(QFileInfo(QString::fromStdString(path())).size(), bound);
+    }
+    auto lines = log.linesSince(kNoon);
+    ASSERT_FALSE(lines.empty());
+    // The newest lines are all there, whole and in order; only older ones went.
+    EXPECT_GT(lines.size(), 20u);
+    EXPECT_EQ(lines.back().message, "line 999 " + padding);
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].time, lines[i - 1].time.addSecs(1));
+    EXPECT_TRUE(contents(path()).startsWith("2026-12-18T"));
+}
+
+TEST_F(LogFileTest, AFileThatCannotBeWrittenIsReportedAndNothingElseBreaks) {
+    QFile blocker(dir.path() + "/state");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the directory should be
+    blocker.close();
+    LogFile log(path());
+    EXPECT_FALSE(log.append(kNoon, "Zonelet", "lost"));
+    EXPECT_FALSE(log.lastAppendSucceeded());
+    EXPECT_TRUE(log.linesSince(kNoon).empty());
+}
+
+TEST_F(LogFileTest, StandardPathFollowsXdgStateHome) {
+    qputenv("XDG_STATE_HOME", "/somewhere/state");
+    EXPECT_EQ(LogFile::standardPath(), "/somewhere/state/zonelet/zonelet.log");
+    qputenv("XDG_STATE_HOME", "relative/is/ignored");
+    EXPECT_EQ(LogFile::standardPath(), (QDir::homePath() + "/.local/state/zonelet/zonelet.log").toStdString());
+    qunsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(LogFile::standardPath(), (QDir::homePath() + "/.local/state/zonelet/zonelet.log").toStdString());
+}
+
+TEST_F(LogFileTest, TheReaderAnswersTheQueryWithTheLastTenMinutesOfThisProgram) {
+    LogFile log(path());
+    log.append(kNoon.addSecs(-601), "Zonelet", "[Zonelet] too old");
+    log.append(kNoon.addSecs(-600), "Zonelet", "[Zonelet] earlier run");
+    log.append(kNoon.addSecs(-5), "Other", "[Other] not ours");
+    log.append(kNoon.addMSecs(-250), "Zonelet", "[Zonelet] this run");
+    FixedLauncher others;
+    LogFileReader reader(log, "Zonelet", others);
+    auto stamp = [](const QDateTime& t) { return t.toLocalTime().toString("HH:mm:ss.zzz").toStdString(); };
+    EXPECT_EQ(reader.show(kNoon), stamp(kNoon.addSecs(-600)) + " Df Zonelet [Zonelet] earlier run\n" +
+                                      stamp(kNoon.addMSecs(-250)) + " Df Zonelet [Zonelet] this run\n");
+
+    auto started = reader.start(platform::logreader::kToolPath, kQuery);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(others.started.empty());
+    EXPECT_EQ(started.process->waitUntilExit().status, 0);
+}
+
+TEST_F(LogFileTest, OtherProgramsAndQueriesAndAnUnwrittenFileGoToTheFallback) {
+    LogFile log(path());
+    FixedLauncher others;
+    LogFileReader reader(log, "Zonelet", others);
+    EXPECT_FALSE(reader.start(platform::logreader::kToolPath, kQuery));  // nothing written yet
+    log.append(kNoon, "Zonelet", "[Zonelet] written");
+    auto otherQuery = kQuery;
+    otherQuery[4] = "1h";
+    EXPECT_FALSE(reader.start(platform::logreader::kToolPath, otherQuery));
+    EXPECT_FALSE(reader.start("/bin/true", {}));
+    EXPECT_TRUE(reader.start(platform::logreader::kToolPath, kQuery));
+    EXPECT_EQ(others.started, (std::vector<std::string>{"/usr/bin/log", "/usr/bin/log", "/bin/true"}));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Starting at login: the XDG autostart entry written and removed, its Exec line quoted for any
+// program path, failures reported with the entry left as it was, and `--autostart` on the
+// command line.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "CommandLine.h"
+#include "LoginItem.h"
+
+namespace {
+
+using zonelet::CommandLine;
+using zonelet::LoginItem;
+
+class LoginItemTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string entryPath() const { return (dir.path() + "/config/autostart/zonelet.desktop").toStdString(); }
+    LoginItem item(const std::string& program = "/usr/bin/zonelet") const { return {entryPath(), program}; }
+};
+
+TEST_F(LoginItemTest, OnWritesTheEntryAndOffRemovesIt) {
+    auto login = item();
+    EXPECT_FALSE(login.isEnabled());
+    EXPECT_EQ(login.setEnabled(true), std::nullopt);
+    EXPECT_TRUE(login.isEnabled());
+    QFile file(QString::fromStdString(entryPath()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), login.entryText());
+    EXPECT_NE(login.entryText().find("\nExec=/usr/bin/zonelet\n"), std::string::npos);
+    EXPECT_EQ(login.setEnabled(true), std::nullopt);  // again: still one whole entry
+    EXPECT_EQ(login.setEnabled(false), std::nullopt);
+    EXPECT_FALSE(login.isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(entryPath())));
+    EXPECT_EQ(login.setEnabled(false), std::nullopt);  // nothing to remove is not a failure
+}
+
+TEST_F(LoginItemTest, TheEntryIsValidForTheDesktopEntryChecker) {
+    auto validator = QStandardPaths::findExecutable("desktop-file-validate");
+    if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
+    for (std::string program : {"/usr/bin/zonelet", "/home/a b/100% \"odd\" $dir\\`x`/zonelet"}) {
+        ASSERT_EQ(item(program).setEnabled(true), std::nullopt);
+        QProcess check;
+        check.start(validator, {QString::fromStdString(entryPath())});
+        ASSERT_TRUE(check.waitForFinished(10000));
+        EXPECT_EQ(check.exitCode(), 0) << program << ": " << check.readAll().toStdString();
+    }
+}
+
+TEST_F(LoginItemTest, ExecArgumentsAreQuotedAndEscapedWhenTheyNeedIt) {
+    struct Case {
+        const char* program;
+        const char* exec;
+    };
+    for (auto [program, exec] : {
+             Case{"/usr/bin/zonelet", "/usr/bin/zonelet"},
+             Case{"/opt/100%/zonelet", "/opt/100%%/zonelet"},
+             Case{"/home/a b/zonelet", "\"/home/a b/zonelet\""},
+             Case{"/x/\"q\"/zonelet", "\"/x/\\\\\"q\\\\\"/zonelet\""},
+             Case{"/x/$HOME/`id`/zonelet", "\"/x/\\\\$HOME/\\\\`id\\\\`/zonelet\""},
+             Case{"/x/back\\slash", "\"/x/back\\\\\\\\slash\""},
+         })
+        EXPECT_EQ(LoginItem::execArgument(program), exec) << program;
+}
+
+TEST_F(LoginItemTest, AFailedWriteIsReportedAndLeavesNoEntry) {
+    // A file where the autostart directory should be.
+    QFile blocker(dir.path() + "/config");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto error = item().setEnabled(true);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("config"), std::string::npos) << *error;
+    EXPECT_FALSE(item().isEnabled());
+}
+
+TEST_F(LoginItemTest, AFailedRemovalIsReportedAndLeavesTheEntry) {
+    // A directory at the entry's path reads as no entry and cannot be removed as one.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(entryPath())));
+    QFile inside(QString::fromStdString(entryPath()) + "/keep");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    EXPECT_FALSE(item().isEnabled());
+    EXPECT_TRUE(item().setEnabled(true).has_value());
+    EXPECT_TRUE(item().setEnabled(false).has_value());
+    EXPECT_TRUE(QFileInfo(inside.fileName()).exists());
+}
+
+TEST_F(LoginItemTest, StandardPathFollowsXdgConfigHome) {
+    qputenv("XDG_CONFIG_HOME", "/somewhere/config");
+    EXPECT_EQ(LoginItem::standardPath(), "/somewhere/config/autostart/zonelet.desktop");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(LoginItem::standardPath(), (QDir::homePath() + "/.config/autostart/zonelet.desktop").toStdString());
+}
+
+TEST_F(LoginItemTest, TheCommandReportsWhatItDidAndFailsWithStatusOne) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zonelet::runAutostartCommand(item(), true), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "wrote " + entryPath() + "\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(zonelet::runAutostartCommand(item(), false), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "removed " + entryPath() + "\n");
+    QFile blocker(dir.path() + "/config");
+    ASSERT_TRUE(QDir(dir.path() + "/config").removeRecursively());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zonelet::runAutostartCommand(item(), true), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("zonelet: could not"), std::string::npos);
+}
+
+TEST(AutostartOptionTest, ParsesOnAndOffAndRejectsAnythingElse) {
+    struct Case {
+        std::vector<std::string> argv;
+        CommandLine::Action action;
+        bool enabled;
+    };
+    for (auto& c : std::vector<Case>{
+             {{"zonelet", "--autostart", "on"}, CommandLine::Action::autostart, true},
+             {{"zonelet", "--autostart=off"}, CommandLine::Action::autostart, false},
+             {{"zonelet", "--backend", "sim", "--autostart", "on"}, CommandLine::Action::autostart, true},
+             {{"zonelet", "--autostart", "yes"}, CommandLine::Action::usageError, false},
+             {{"zonelet", "--autostart"}, CommandLine::Action::usageError, false},
+         }) {
+        auto parsed = CommandLine::parse(c.argv);
+        EXPECT_EQ(parsed.action, c.action) << c.argv.back();
+        EXPECT_EQ(parsed.autostartEnabled, c.enabled) << c.argv.back();
+    }
+    EXPECT_NE(CommandLine::usage("zonelet").find("--autostart on|off"), std::string::npos);
+}
+
+}  // namespace
