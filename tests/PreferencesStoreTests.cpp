@@ -277,6 +277,20 @@ TEST_F(PreferencesStoreTest, NonFiniteNumberKeepsTheOldDocumentAndStillPosts) {
     EXPECT_EQ(didChangeCount(), 3u);
 }
 
+TEST_F(PreferencesStoreTest, AUuidThatIsNotUtf8KeepsTheOldDocumentAndStillPosts) {
+    auto& s = store();
+    SpaceColors before{{"U", {{1, 0, 0, 1}, {0, 1, 0, 1}}}};
+    s.setSpaceColors(before);
+    auto kept = stored(PreferencesStore::spaceColorsKey);
+    SpaceColors after = before;
+    after["\xff\xfe not text"] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+    EXPECT_FALSE(PreferencesStore::encodeSpaceColors(after));
+    s.setSpaceColors(after);
+    EXPECT_EQ(stored(PreferencesStore::spaceColorsKey), kept);
+    EXPECT_EQ(s.spaceColors(), before);
+    EXPECT_EQ(didChangeCount(), 2u);
+}
+
 // Colours of the desktops ---------------------------------------------------------------------
 
 TEST_F(PreferencesStoreTest, DefaultColoursFollowThePlaceAmongOrdinaryDesktops) {
@@ -455,6 +469,40 @@ TEST(CodableColorConversion, TakesSRGBComponents) {
     EXPECT_NEAR(back.redF(), 0.5, 1e-4);
     EXPECT_NEAR(back.greenF(), 0.25, 1e-4);
     EXPECT_NEAR(back.blueF(), 1, 1e-4);
+}
+
+// A colour from a colour well is 8 bits a channel: each is stored as n / 255 in double precision.
+TEST(CodableColorConversion, AnEightBitColourIsStoredAsItsChannelsOver255) {
+    for (auto hex : {"#33aa55", "#000000", "#ffffff", "#010203", "#fe7f80"}) {
+        SCOPED_TRACE(hex);
+        QColor chosen(hex);
+        auto stored = CodableColor::from(chosen);
+        EXPECT_EQ(stored.red, chosen.red() / 255.0);
+        EXPECT_EQ(stored.green, chosen.green() / 255.0);
+        EXPECT_EQ(stored.blue, chosen.blue() / 255.0);
+        EXPECT_EQ(stored.alpha, 1.0);
+    }
+    EXPECT_EQ(CodableColor::from(QColor("#33aa55")).red, 0.2);
+}
+
+// Components are stored as they are; drawing takes them into 0...1, never to black.
+TEST(CodableColorConversion, DrawingClampsComponentsOutsideTheUnitRange) {
+    struct Case {
+        CodableColor stored;
+        QColor drawn;
+    };
+    const Case cases[] = {
+        {{0.2, 0.4, 0.6, 1.0000001}, QColor::fromRgbF(0.2f, 0.4f, 0.6f, 1)},
+        {{0.2, 0.4, 0.6, -0.5}, QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0)},
+        {{1.5, -0.25, 0.5, 2}, QColor::fromRgbF(1, 0, 0.5f, 1)},
+        {{1e308, -1e308, 0.5, 1}, QColor::fromRgbF(1, 0, 0.5f, 1)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.drawn.name(QColor::HexArgb).toStdString());
+        auto drawn = c.stored.color();
+        ASSERT_TRUE(drawn.isValid());
+        EXPECT_EQ(drawn.rgba64(), c.drawn.rgba64());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/sim/SimWindowServer.h"
 
+#include <optional>
 #include <sstream>
 
 namespace sim {
@@ -23,6 +24,13 @@ std::vector<std::uint64_t> spaceIDs(const Value& list) {
     return out;
 }
 
+std::optional<Value> next(std::deque<Value>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto v = std::move(answers.front());
+    answers.pop_front();
+    return v;
+}
+
 std::string describe(const char* verb, const std::vector<int>& ws, const std::vector<std::uint64_t>& ss) {
     std::ostringstream o;
     o << verb;
@@ -35,6 +43,7 @@ std::string describe(const char* verb, const std::vector<int>& ws, const std::ve
 }  // namespace
 
 Value SimWindowServer::copyManagedDisplaySpaces(int) {
+    if (auto scripted = next(displaySpacesAnswers)) return *scripted;
     if (desktop_.displaySpacesOverride) return *desktop_.displaySpacesOverride;
     Value::Array displays;
     for (auto& d : desktop_.displays()) {
@@ -94,6 +103,7 @@ void SimWindowServer::removeWindowsFromSpaces(int, const Value& windows, const V
 }
 
 Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
+    if (auto scripted = next(spacesForWindowsAnswers)) return *scripted;
     if ((selectorMask & 7) == 0) return Value(Value::Array{});
     std::set<std::uint64_t> found;
     for (auto n : windowNumbers(windows))
@@ -111,6 +121,7 @@ Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
 }
 
 Value SimWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    if (auto scripted = next(windowListAnswers)) return *scripted;
     if (desktop_.windowListOverride) return *desktop_.windowListOverride;
     bool onScreenOnly = options & platform::windowlist::optionOnScreenOnly;
     // Built in place: a braced list would copy every key and the bounds dictionary once more.
