@@ -11,6 +11,7 @@
 #include "AppContext.h"
 #include "DesignSystem.h"
 #include "PreferencesStore.h"
+#include "SpaceManager.h"
 #include "platform/Fonts.h"
 #include "platform/Menu.h"
 #include "platform/TextInput.h"
@@ -103,10 +104,8 @@ QFont rowFont(bool active) {
                : platform::systemFont(platform::systemFontSize, weight);
 }
 
-bool isBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
+// The registry's rule, so a name it would not store shows the default here too.
+bool isBlank(const std::string& text) { return trimmedName(text).empty(); }
 
 }  // namespace
 

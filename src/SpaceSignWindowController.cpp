@@ -574,18 +574,20 @@ void SpaceSignWindowController::stopMouseMonitor() { mouseMonitor_.reset(); }
 
 void SpaceSignWindowController::handleMouseMoved() {
     if (MissionControlWatcher::shared().isActive()) return;
-    auto p = services().events->mouseLocation();
+    auto& events = *services().events;
     if (!isShowing_) {
         auto a = SpaceManager::shared().activeSpaceID();
         auto it = windows_.find(a);
         if (it == windows_.end()) return;
         auto& sign = it->second;
-        if (sign->alphaValue() > dismissAbove && sign->frame().contains(p)) {
+        // At rest the active sign is invisible: the pointer is not even read.
+        if (sign->alphaValue() > dismissAbove && sign->frame().contains(events.mouseLocation())) {
             dismissedSpaceIDs_.insert(a);
             fade({sign}, 0.0, dismissFade);
         }
         return;
     }
+    auto p = events.mouseLocation();
     for (auto& [id, window] : windows_)
         if (window->frame().contains(p)) {
             hideAll();

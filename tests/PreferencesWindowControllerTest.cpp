@@ -354,6 +354,18 @@ TEST_F(PreferencesWindowTest, PopUpsShowTheStoredValuesAndTheirDefaults) {
     EXPECT_DOUBLE_EQ(control<Slider>("SignSwipeAlpha")->doubleValue(), 0.78);
 }
 
+TEST_F(PreferencesWindowTest, AnUnknownWidthModeShowsFitToTitleAndIsNotRewritten) {
+    const platform::Value stored_[] = {platform::Value("MAXTITLELENGTH"), platform::Value("fixed"),
+                                       platform::Value(1), platform::Value(true)};
+    for (auto& value : stored_) {
+        SCOPED_TRACE(value.debugDescription());
+        world->defaults->set("MenuBarWidthMode", value);
+        open("Alpine");
+        EXPECT_EQ(control<QComboBox>("MenuBarWidthMode")->currentText(), "Fit to Title");
+        EXPECT_EQ(stored("MenuBarWidthMode"), value);
+    }
+}
+
 TEST_F(PreferencesWindowTest, APaletteSpreadsOverTheDesktopsAndOutOfRangeChoicesDoNothing) {
     addDisplay(3);
     auto& prefs = open("Alpine", 1);

@@ -63,7 +63,9 @@ protected:
         world->events.deliverInput({platform::nsevent::keyDown, world->desktop.pointer, code, std::move(chars), modifiers});
     }
     void type(const std::string& text) {
-        for (char c : text) key(c == ' ' ? 49 : 0, std::string(1, c));
+        // One key per character, not per byte of its UTF-8.
+        for (char32_t c : QString::fromStdString(text).toUcs4())
+            key(c == U' ' ? 49 : 0, QString::fromUcs4(&c, 1).toStdString());
     }
     void startRenaming(std::size_t i) {
         hover(i);
@@ -126,6 +128,8 @@ TEST_F(SpaceRowViewTest, ConfirmingShowsTheTextOrTheOldNameAndPassesItUntrimmed)
     const CommitCase cases[] = {
         {"  Mail ", returnKey, "  Mail "},
         {"   ", returnKey, "Desktop 2"},
+        {"\xe3\x80\x80\xc2\xa0", returnKey, "Desktop 2"},  // ideographic and no-break spaces
+        {"\xe2\x80\xa8\xe2\x80\x83", returnKey, "Desktop 2"},  // a line separator and an em space
         {"Work", keypadEnter, "Work"},
     };
     for (auto& c : cases) {
@@ -199,6 +203,21 @@ TEST_F(SpaceRowViewTest, ARenameOutlivesTheMenuUntilTheRowIsReleased) {
     rows.clear();
     EXPECT_EQ(world->events.localMonitorCount(), 0u);
     key(returnKey);  // the released row is never touched
+}
+
+TEST_F(SpaceRowViewTest, EscapeAfterTheMenuHasClosedCancelsTheRename) {
+    startRenaming(2);
+    type("Mail");
+    menu().cancelTracking();
+    EXPECT_TRUE(rows[2]->isEditing()) << "closing the menu does not end the rename";
+    world->desktop.programFrontmost = true;  // another window of the program has the keys
+    key(escape);
+    EXPECT_FALSE(rows[2]->isEditing());
+    EXPECT_TRUE(committed.empty());
+    EXPECT_EQ(rows[2]->label()->text(), "Desktop 3");
+    EXPECT_EQ(world->events.localMonitorCount(), 0u);
+    key(returnKey);
+    EXPECT_TRUE(committed.empty()) << "nothing left to commit";
 }
 
 TEST_F(SpaceRowViewTest, HoverFollowsThePointerOnTheTimerAndEndsWithTheMenu) {
