@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Value.h"
 
@@ -30,6 +31,23 @@ public:
     // "kCGWindowLayer" and "kCGWindowBounds" ({"X", "Y", "Width", "Height"}).
     virtual Value copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) = 0;
 };
+
+// The window numbers and Space identifiers in a list argument; entries of another kind are skipped.
+inline std::vector<int> windowNumbersIn(const Value& list) {
+    std::vector<int> out;
+    if (auto* a = list.asArray())
+        for (auto& v : *a)
+            if (auto n = v.asInt64()) out.push_back(static_cast<int>(*n));
+    return out;
+}
+
+inline std::vector<std::uint64_t> spaceIDsIn(const Value& list) {
+    std::vector<std::uint64_t> out;
+    if (auto* a = list.asArray())
+        for (auto& v : *a)
+            if (auto n = v.asUInt64()) out.push_back(*n);
+    return out;
+}
 
 namespace windowlist {
 inline constexpr std::uint32_t optionOnScreenOnly = 1;

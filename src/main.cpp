@@ -54,7 +54,9 @@ void quitOnSignals(QObject* parent) {
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte;
         [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        // exit, not quit: quit asks every window to close first, and a window that only hides
+        // (the preferences) would cancel it.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;

@@ -16,7 +16,7 @@
 #include "platform/Fonts.h"
 #include "platform/StatusBar.h"
 #include "platform/qt/QtMenuPresenter.h"
-#include "platform/x11/ScreenGeometry.h"
+#include "platform/x11/X11Geometry.h"
 #include "platform/x11/StatusIcon.h"
 #include "platform/x11/X11StatusBar.h"
 
@@ -205,7 +205,7 @@ TEST_F(X11StatusBarTest, AClickOpensTheMenuUnderTheBarAndASecondClosesIt) {
     ASSERT_TRUE(menu.isTracking());
     auto frame = bar.presenter()->frame(menu);
     ASSERT_TRUE(frame);
-    platform::Rect under = fromQt(bar.barWindow(item)->geometry(), primaryScreenGeometry());
+    platform::Rect under = toGlobal(bar.barWindow(item)->geometry(), primaryScreenGeometry());
     EXPECT_DOUBLE_EQ(frame->maxY(), under.minY());
     EXPECT_LE(frame->maxX(), under.maxX() + 1);
     bar.click(item);

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Window.h"
-#include "platform/x11/ScreenGeometry.h"
+#include "platform/x11/X11Geometry.h"
 #include "platform/x11/X11WindowHost.h"
 
 namespace {
@@ -78,13 +78,13 @@ TEST(ScreenGeometry, ProgramCoordinatesTurnIntoQtsAndBack) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::x11::toQt(c.program, c.primary), c.qt) << c.program.x << "," << c.program.y;
-        Rect back = platform::x11::fromQt(c.qt, c.primary);
+        Rect back = platform::x11::toGlobal(c.qt, c.primary);
         EXPECT_NEAR(back.x, c.program.x, 0.5);
         EXPECT_NEAR(back.maxY(), c.program.maxY(), 0.5);
     }
     QRect primary(0, 0, 1280, 800);
     EXPECT_EQ(platform::x11::toQt(platform::Point{5, 790}, primary), QPoint(5, 10));
-    EXPECT_EQ(platform::x11::fromQt(QPoint(5, 10), primary), (platform::Point{5, 790}));
+    EXPECT_EQ(platform::x11::toGlobal(QPoint(5, 10), primary), (platform::Point{5, 790}));
 }
 
 TEST_F(X11WindowHostTest, BorderlessWindowsBypassTheWindowManagerAndTitledOnesDoNot) {

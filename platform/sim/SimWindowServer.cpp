@@ -8,21 +8,6 @@ namespace sim {
 using platform::Value;
 
 namespace {
-std::vector<int> windowNumbers(const Value& list) {
-    std::vector<int> out;
-    if (auto* a = list.asArray())
-        for (auto& v : *a)
-            if (auto n = v.asInt64()) out.push_back(static_cast<int>(*n));
-    return out;
-}
-
-std::vector<std::uint64_t> spaceIDs(const Value& list) {
-    std::vector<std::uint64_t> out;
-    if (auto* a = list.asArray())
-        for (auto& v : *a)
-            if (auto n = v.asUInt64()) out.push_back(*n);
-    return out;
-}
 
 std::optional<Value> next(std::deque<Value>& answers) {
     if (answers.empty()) return std::nullopt;
@@ -77,8 +62,8 @@ void SimWindowServer::managedDisplaySetCurrentSpace(int, const std::string& disp
 }
 
 void SimWindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
-    auto ws = windowNumbers(windows);
-    auto ss = spaceIDs(spaces);
+    auto ws = windowNumbersIn(windows);
+    auto ss = spaceIDsIn(spaces);
     calls.push_back(describe("add", ws, ss));
     for (auto n : ws) {
         auto* w = desktop_.findWindow(n);
@@ -93,8 +78,8 @@ void SimWindowServer::addWindowsToSpaces(int, const Value& windows, const Value&
 }
 
 void SimWindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
-    auto ws = windowNumbers(windows);
-    auto ss = spaceIDs(spaces);
+    auto ws = windowNumbersIn(windows);
+    auto ss = spaceIDsIn(spaces);
     calls.push_back(describe("remove", ws, ss));
     for (auto n : ws)
         if (auto* w = desktop_.findWindow(n))
@@ -106,7 +91,7 @@ Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
     if (auto scripted = next(spacesForWindowsAnswers)) return *scripted;
     if ((selectorMask & 7) == 0) return Value(Value::Array{});
     std::set<std::uint64_t> found;
-    for (auto n : windowNumbers(windows))
+    for (auto n : windowNumbersIn(windows))
         if (auto* w = desktop_.findWindow(n)) {
             if (w->allSpaces) {
                 for (auto& d : desktop_.displays())

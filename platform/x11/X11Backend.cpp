@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include "platform/qt/QtMenuPresenter.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -41,7 +43,27 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
       dock(*options.queue, windowServer),
       events(*connection, [this] { return application.isActive(); }, dock),
       screens(*options.defaultCenter),
-      appearance(*options.distributedCenter) {}
+      appearance(*options.distributedCenter),
+      windows({[this]() -> std::optional<std::uint64_t> {
+                   auto index = windowServer.currentIndex();
+                   if (!index) return std::nullopt;
+                   return X11WindowServer::spaceID(*index);
+               },
+               [this] { return connection->compositorRunning(); }}),
+      statusBar(appearance,
+                std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
+                connection.get()) {
+    // The label windows are mapped by desktop here, so their Spaces are kept with them.
+    windowServer.setWindowSpaces(&windows);
+    X11WindowServer::Listener listener;
+    listener.currentChanged = [this] { windows.currentDesktopChanged(); };
+    serverListener_ = windowServer.addListener(std::move(listener));
+}
+
+X11Backend::~X11Backend() {
+    windowServer.removeListener(serverListener_);
+    windowServer.setWindowSpaces(nullptr);
+}
 
 void X11Backend::fill(Services& s) {
     s.windowServer = &windowServer;
@@ -51,6 +73,8 @@ void X11Backend::fill(Services& s) {
     s.appearance = &appearance;
     s.workspace = &workspace;
     s.application = &application;
+    s.windows = &windows;
+    s.statusBar = &statusBar;
 }
 
 }  // namespace platform::x11

@@ -11,7 +11,9 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Dock.h"
 #include "platform/x11/X11Events.h"
+#include "platform/x11/X11StatusBar.h"
 #include "platform/x11/X11System.h"
+#include "platform/x11/X11WindowHost.h"
 #include "platform/x11/X11WindowServer.h"
 
 namespace platform::x11 {
@@ -34,6 +36,9 @@ struct BackendOptions {
 class X11Backend {
 public:
     X11Backend(std::unique_ptr<X11Connection> connection, const BackendOptions& options);
+    ~X11Backend();
+    X11Backend(const X11Backend&) = delete;
+    X11Backend& operator=(const X11Backend&) = delete;
 
     // Fills in the ports this backend provides, leaving the rest as they are.
     void fill(Services& services);
@@ -47,6 +52,11 @@ public:
     X11Screens screens;
     X11Appearance appearance;
     X11Accessibility accessibility;
+    X11WindowHost windows;
+    X11StatusBar statusBar;
+
+private:
+    int serverListener_ = 0;
 };
 
 }  // namespace platform::x11

@@ -13,10 +13,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include <cstdlib>
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
 namespace platform::x11 {
+
+// Owns an xcb reply (freed with free()); false when the request failed.
+template <class T>
+struct Reply {
+    T* p;
+    explicit Reply(T* reply) : p(reply) {}
+    ~Reply() { std::free(p); }
+    Reply(const Reply&) = delete;
+    Reply& operator=(const Reply&) = delete;
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
 
 class X11Connection : public QAbstractNativeEventFilter {
 public:

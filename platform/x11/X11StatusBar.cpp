@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "platform/x11/ScreenGeometry.h"
+#include "platform/x11/X11Geometry.h"
 #include "platform/x11/StatusIcon.h"
 #include "platform/x11/X11Connection.h"
 
@@ -216,11 +216,11 @@ void X11StatusBar::watchTray() {
 
 Rect X11StatusBar::anchorFor(const Shown& shown) const {
     QRect primary = primaryScreenGeometry();
-    if (!trayAvailable_) return fromQt(shown.bar->geometry(), primary);
+    if (!trayAvailable_) return toGlobal(shown.bar->geometry(), primary);
     QRect geometry = shown.icon->geometry();
-    if (geometry.isValid() && !geometry.isEmpty()) return fromQt(geometry, primary);
+    if (geometry.isValid() && !geometry.isEmpty()) return toGlobal(geometry, primary);
     // A tray that does not tell where its icon is: the menu opens at the pointer.
-    Point pointer = fromQt(QCursor::pos(), primary);
+    Point pointer = toGlobal(QCursor::pos(), primary);
     return Rect{pointer.x, pointer.y, 1, 1};
 }
 
@@ -239,7 +239,7 @@ void X11StatusBar::click(StatusItem& item) {
     QPoint centre = toQt(Point{anchor.midX(), anchor.midY()}, primary);
     QScreen* screen = QGuiApplication::screenAt(centre);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    Rect screenFrame = screen ? fromQt(screen->geometry(), primary) : anchor;
+    Rect screenFrame = screen ? toGlobal(screen->geometry(), primary) : anchor;
     BarWidget* bar = shown->bar.get();
     menu->onTrackingChanged = [bar](bool) { bar->update(); };
     menu->popUp(anchor, screenFrame, presenter_.get());

@@ -91,9 +91,9 @@ void X11Application::activateIgnoringOtherApps() {
 }
 
 bool X11Application::isActive() const {
-    // A focused window that went away leaves no focus-out behind: without a focus window the
-    // program is not the one the user is working in, whatever the last state said.
-    return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow();
+    // Qt keeps its application state active after a popup that held the keyboard closes, with
+    // no window of ours focused: only a focused window makes the program the active one.
+    return QGuiApplication::applicationState() == Qt::ApplicationActive && QGuiApplication::focusWindow() != nullptr;
 }
 
 void X11Application::terminate(int status) {

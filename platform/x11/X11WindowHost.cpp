@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/x11/ScreenGeometry.h"
+#include "platform/x11/X11Geometry.h"
 
 namespace platform::x11 {
 

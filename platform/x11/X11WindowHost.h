@@ -23,12 +23,13 @@
 #include <QRegion>
 
 #include "platform/Window.h"
+#include "platform/x11/WindowSpaces.h"
 
 class QWidget;
 
 namespace platform::x11 {
 
-class X11WindowHost : public WindowHost {
+class X11WindowHost : public WindowHost, public WindowSpaces {
 public:
     struct Options {
         // The current desktop's Space, if one is known.
@@ -51,9 +52,9 @@ public:
 
     // Space membership, for the window server's add, remove and copy calls. The first two
     // return false and the third nullopt for a number that is none of this host's windows.
-    bool addToSpaces(int number, const std::vector<std::uint64_t>& spaces);
-    bool removeFromSpaces(int number, const std::vector<std::uint64_t>& spaces);
-    std::optional<std::vector<std::uint64_t>> spacesOf(int number) const;
+    bool addToSpaces(int number, const std::vector<std::uint64_t>& spaces) override;
+    bool removeFromSpaces(int number, const std::vector<std::uint64_t>& spaces) override;
+    std::optional<std::vector<std::uint64_t>> spacesOf(int number) const override;
 
     // The top-level Qt window showing the program's window with that number (null if none).
     QWidget* nativeWindow(int number) const;

@@ -17,17 +17,6 @@ namespace platform::x11 {
 
 namespace {
 
-template <class T>
-struct Reply {
-    T* p;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
 // How long a window list read from the server is answered from memory at most.
 constexpr double kWindowListSeconds = 2.0;
 // More desktops than any window manager offers; a larger count on the root is not believed.
@@ -37,21 +26,6 @@ constexpr qint64 kMaxSlotsFileBytes = 1 << 20;
 
 std::string newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
-std::vector<int> windowNumbers(const Value& list) {
-    std::vector<int> out;
-    if (auto* a = list.asArray())
-        for (auto& v : *a)
-            if (auto n = v.asInt64()) out.push_back(static_cast<int>(*n));
-    return out;
-}
-
-std::vector<std::uint64_t> spaceIDs(const Value& list) {
-    std::vector<std::uint64_t> out;
-    if (auto* a = list.asArray())
-        for (auto& v : *a)
-            if (auto n = v.asUInt64()) out.push_back(*n);
-    return out;
-}
 
 }  // namespace
 
@@ -260,16 +234,20 @@ void X11WindowServer::setRootStrings(xcb_atom_t property, const std::vector<std:
 // Windows -------------------------------------------------------------------------------------
 
 void X11WindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
-    auto ss = spaceIDs(spaces);
-    for (auto n : windowNumbers(windows)) {
-        windowSpaces_[n].insert(ss.begin(), ss.end());
+    auto ss = spaceIDsIn(spaces);
+    for (auto n : windowNumbersIn(windows)) {
+        if (!keeper_ || !keeper_->addToSpaces(n, ss)) windowSpaces_[n].insert(ss.begin(), ss.end());
         notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
     }
 }
 
 void X11WindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
-    auto ss = spaceIDs(spaces);
-    for (auto n : windowNumbers(windows)) {
+    auto ss = spaceIDsIn(spaces);
+    for (auto n : windowNumbersIn(windows)) {
+        if (keeper_ && keeper_->removeFromSpaces(n, ss)) {
+            notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
+            continue;
+        }
         auto it = windowSpaces_.find(n);
         if (it == windowSpaces_.end()) continue;
         for (auto s : ss) it->second.erase(s);
@@ -279,6 +257,8 @@ void X11WindowServer::removeWindowsFromSpaces(int, const Value& windows, const V
 }
 
 std::set<std::uint64_t> X11WindowServer::spacesOfWindow(int window) const {
+    if (keeper_)
+        if (auto kept = keeper_->spacesOf(window)) return {kept->begin(), kept->end()};
     auto it = windowSpaces_.find(window);
     return it == windowSpaces_.end() ? std::set<std::uint64_t>{} : it->second;
 }
@@ -286,7 +266,7 @@ std::set<std::uint64_t> X11WindowServer::spacesOfWindow(int window) const {
 Value X11WindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
     if ((selectorMask & 7) == 0) return Value(Value::Array{});
     std::set<std::uint64_t> found;
-    for (auto n : windowNumbers(windows)) {
+    for (auto n : windowNumbersIn(windows)) {
         auto spaces = spacesOfWindow(n);
         found.insert(spaces.begin(), spaces.end());
     }

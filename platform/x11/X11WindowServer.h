@@ -18,6 +18,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/WindowServer.h"
+#include "platform/x11/WindowSpaces.h"
 #include "platform/x11/X11Connection.h"
 
 namespace platform::x11 {
@@ -58,6 +59,8 @@ public:
 
     // The Spaces a window was put on with addWindowsToSpaces (nothing for an unknown window).
     std::set<std::uint64_t> spacesOfWindow(int window) const;
+    // The program's own windows keep their Spaces there (the window host); others here.
+    void setWindowSpaces(WindowSpaces* keeper) { keeper_ = keeper; }
 
     // Told after the current desktop changed, after the desktops changed (count), and after a
     // window's Spaces changed. Returns an id for removeListener.
@@ -112,6 +115,7 @@ private:
         double readAt;
     };
     std::optional<CachedList> windowList_[2];
+    WindowSpaces* keeper_ = nullptr;
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };

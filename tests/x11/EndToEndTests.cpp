@@ -1,0 +1,114 @@
+// The real program on the private X desktop: it finds the desktop by itself, puts its status
+// item in the tray (or its own bar), runs its tour, shows the label of a desktop another program
+// switches to and lets it fade, and leaves nothing behind when it is stopped.
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "X11Desk.h"
+
+namespace x11test {
+namespace {
+
+// The sizes of the windows `xwininfo` lists whose class is the program's.
+std::vector<QSize> programWindows() {
+    QProcess p;
+    p.start("xwininfo", {"-root", "-tree"});
+    p.waitForFinished(5000);
+    std::vector<QSize> out;
+    static const QRegularExpression size(R"( (\d+)x(\d+)\+)");
+    for (const auto& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        if (!line.contains("(\"zonelet\" \"zonelet\")")) continue;
+        auto m = size.match(line);
+        if (m.hasMatch()) out.emplace_back(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return out;
+}
+
+// A tray icon is a small square; the status bar is as high as a menu bar.
+bool hasWindow(const std::function<bool(QSize)>& kind) {
+    auto sizes = programWindows();
+    return std::any_of(sizes.begin(), sizes.end(), kind);
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
+        if (done()) return true;
+        QThread::msleep(20);
+    }
+    return done();
+}
+
+// Whether the middle row of the screen (where labels show) is all the desktop's own colour,
+// the colour near a corner.
+std::optional<bool> middleIsClear(const QString& file) {
+    if (run("import", {"-window", "root", file.toStdString()}) != 0) return std::nullopt;
+    QImage shot(file);
+    if (shot.isNull()) return std::nullopt;
+    QColor desktop = shot.pixelColor(20, shot.height() - 20);
+    for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixelColor(x, shot.height() / 2) != desktop) return false;
+    return true;
+}
+
+TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
+    if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
+    resetDesktop(4);
+    QTemporaryDir config;
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("ZONELET_BACKEND");
+    program.setProcessEnvironment(environment);
+    QString log;
+    program.start(ZONELET_PATH, QStringList{});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    auto logged = [&](const char* text) {
+        program.waitForReadyRead(50);
+        log += QString::fromUtf8(program.readAllStandardError());
+        return log.contains(text);
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return logged("tour end"); }, 30)) << log.toStdString();
+    EXPECT_FALSE(log.contains("simulated desktop")) << "auto did not pick the X11 desktop: " << log.toStdString();
+    // The status item: a tray icon when a tray runs, else its bar.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        EXPECT_TRUE(waitUntil([] { return hasWindow([](QSize s) { return s.width() == s.height() && s.width() > 8 && s.width() <= 48; }); }, 5))
+            << "no icon in the tray";
+    else
+        EXPECT_TRUE(waitUntil([] { return hasWindow([](QSize s) { return s.height() == 24 && s.width() > 24; }); }, 5))
+            << "no status bar of its own";
+
+    // Nothing in the middle once the tour's overlay has gone.
+    QString shot = config.filePath("shot.png");
+    auto clear = [&] { return middleIsClear(shot).value_or(false); };
+    ASSERT_TRUE(waitUntil(clear, 5)) << "something stays in the middle of the screen";
+    run("wmctrl", {"-s", "2"});
+    EXPECT_TRUE(waitUntil([&] { return !clear(); }, 2)) << "no label after the switch";
+    // It fades once its desktop has arrived.
+    EXPECT_TRUE(waitUntil(clear, 3)) << "the label did not fade";
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(programWindows().empty()) << "windows left behind";
+}
+
+}  // namespace
+}  // namespace x11test
