@@ -8,6 +8,8 @@
 #include "AppContext.h"
 #include "HotCornerWatcher.h"
 #include "MissionControlWatcher.h"
+#include "platform/Screens.h"
+#include "platform/WindowServer.h"
 #include "platform/sim/World.h"
 
 namespace {
@@ -33,15 +35,32 @@ std::unique_ptr<sim::World> busyDesktop() {
     return world;
 }
 
+// The rule as one poll applies it: the screens' sizes asked afresh and the scan of the window
+// list the simulated window server gave (the query itself is timed on its own below).
 void BM_MissionControlRule_200Windows3Screens(benchmark::State& state) {
     auto world = busyDesktop();
     auto list = world->windowServer.copyWindowListInfo(0x11, 0);
-    std::vector<platform::Size> screens;
-    for (auto& f : world->screens.screenFrames()) screens.push_back({f.width, f.height});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(zonelet::MissionControlWatcher::dockCoversAScreen(list, screens));
+    const platform::Screens& screens = world->screens;
+    for (auto _ : state) {
+        std::vector<platform::Size> sizes;
+        for (auto& f : screens.screenFrames()) sizes.push_back({f.width, f.height});
+        benchmark::DoNotOptimize(zonelet::MissionControlWatcher::dockCoversAScreen(list, sizes));
+    }
+    if (zonelet::MissionControlWatcher::dockCoversAScreen(list, {{1024, 768}}))
+        state.SkipWithError("Mission Control found on a desktop without it");
 }
 BENCHMARK(BM_MissionControlRule_200Windows3Screens);
+
+// The window-list query of the simulated window server: 200 on-screen windows.
+void BM_MissionControlWindowListQuery_200Windows(benchmark::State& state) {
+    auto world = busyDesktop();
+    platform::WindowServer& server = world->windowServer;
+    for (auto _ : state) benchmark::DoNotOptimize(server.copyWindowListInfo(0x11, 0));
+    auto list = server.copyWindowListInfo(0x11, 0);
+    if (!list.isArrayOfDictionaries() || list.asArray()->size() != 200)
+        state.SkipWithError("the list does not hold the 200 windows");
+}
+BENCHMARK(BM_MissionControlWindowListQuery_200Windows);
 
 // One whole poll: the window-list query of the simulated window server, the screens and the scan,
 // driven by the watcher's own timer.
@@ -74,11 +93,28 @@ void BM_HotCornerPointerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_HotCornerPointerMove);
 
+// The handler called directly, the pointer outside the zone: the pointer, the main screen and
+// the zone test.
+void BM_HotCornerHandler(benchmark::State& state) {
+    sim::World world;
+    world.desktop.addDisplay("Main", 1440, 900);
+    world.desktop.pointer = {100, 450};
+    zonelet::AppContext context(world.services());
+    zonelet::HotCornerWatcher watcher;
+    watcher.start();
+    for (auto _ : state) watcher.handleMouseMoved();
+    world.queue.runUntilIdle();
+    if (!watcher.isArmed()) state.SkipWithError("the watcher disarmed outside the zone");
+}
+BENCHMARK(BM_HotCornerHandler);
+
+// The baseline of the handler: its four comparisons, on values the compiler cannot see.
 void BM_HotCornerZoneTest(benchmark::State& state) {
     platform::Rect main{0, 0, 1440, 900};
-    platform::Point p{3, 500};
+    platform::Point p{100, 450};
     for (auto _ : state) {
         benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(main);
         benchmark::DoNotOptimize(zonelet::HotCornerWatcher::isInZone(p, main, 5.0));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QStringList>
 #include <cmath>
 #include <utility>
 
@@ -22,9 +23,27 @@ QFont sized(QFont font, double size, FontWeight weight) {
 }
 }  // namespace
 
-QFont systemFont(double size, FontWeight weight) {
-    return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size, weight);
+namespace {
+// Set once by the composition root before any window is built; empty means the desktop's own.
+QString& chosenFamily() {
+    static QString family;
+    return family;
 }
+}  // namespace
+
+bool setSystemFontFamily(const QString& family) {
+    bool installed = !family.isEmpty() && QFontDatabase::hasFamily(family);
+    chosenFamily() = installed ? family : QString();
+    return installed;
+}
+
+QFont generalSystemFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (!chosenFamily().isEmpty()) font.setFamilies(QStringList{chosenFamily()});
+    return font;
+}
+
+QFont systemFont(double size, FontWeight weight) { return sized(generalSystemFont(), size, weight); }
 
 QFont monospacedSystemFont(double size, FontWeight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

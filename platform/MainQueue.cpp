@@ -1,6 +1,8 @@
 #include "platform/MainQueue.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <stdexcept>
 
 namespace platform {
@@ -41,7 +43,9 @@ Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
                                    std::function<void()> handler) {
     auto state = std::make_shared<Timer::State>(Timer::State{interval, std::move(handler)});
     // The chain holds the state weakly: a dropped timer stops at its next due time. Due times
-    // are start + n * interval, so a long-running timer does not drift.
+    // are start + n * interval, so a long-running timer does not drift. After a stall (the
+    // thread blocked past several due times) the timer fires once and goes on at the next due
+    // time still ahead, rather than once for every period it missed.
     struct Fire {
         MainQueue* queue;
         std::weak_ptr<Timer::State> weak;
@@ -52,11 +56,23 @@ Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
             if (!s || s->cancelled) return;
             // A timer without a positive interval fires once; repeating it at the same instant
             // would never let the clock move on.
-            if (s->interval > 0)
-                queue->schedule(start + static_cast<double>(n + 1) * s->interval,
-                                Fire{queue, weak, start, n + 1});
+            if (s->interval > 0) {
+                auto next = nextAfter(queue->now(), s->interval);
+                queue->schedule(start + static_cast<double>(next) * s->interval,
+                                Fire{queue, weak, start, next});
+            }
             auto handler = s->handler;  // the handler may cancel the timer
             handler();
+        }
+        // The index of the first due time after `now`; on time that is simply n + 1.
+        std::uint64_t nextAfter(double now, double interval) const {
+            auto next = n + 1;
+            if (start + static_cast<double>(next) * interval > now) return next;
+            double periods = std::floor((now - start) / interval);
+            if (periods >= 0x1p62) return next;  // no clock runs that long; keep counting on
+            next = std::max(next, static_cast<std::uint64_t>(periods));
+            while (start + static_cast<double>(next) * interval <= now) ++next;
+            return next;
         }
     };
     double start = clock_.now() + std::max(0.0, firstDelay);
@@ -90,7 +106,8 @@ void MainQueue::runFor(double seconds) {
     double end = virtualClock_->now() + std::max(0.0, seconds);
     while (runNext(end)) {
     }
-    virtualClock_->set(end);
+    // A block may have moved the clock past the end (a simulated stall); time never goes back.
+    if (virtualClock_->now() < end) virtualClock_->set(end);
 }
 
 void MainQueue::discardPending() {

@@ -102,6 +102,16 @@ public:
     virtual bool isDark(const Menu& menu) const = 0;
     // The user's click at a point of the open menu (the simulated desktop's pointer).
     virtual void simulateClick(Menu& menu, Point location) = 0;
+    // The user's scroll wheel over the open menu: positive steps move towards its end. A menu
+    // that fits its screen does not scroll.
+    virtual void simulateScroll(Menu& menu, Point location, int steps) {
+        (void)menu, (void)location, (void)steps;
+    }
+    // Whether the item is in the part of a scrolling menu that can be seen and clicked.
+    virtual bool isItemVisible(const Menu& menu, std::size_t index) const {
+        (void)menu, (void)index;
+        return true;
+    }
 };
 
 class Menu {

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -8,26 +9,23 @@
 namespace zonelet {
 
 namespace {
-AppContext* g_current = nullptr;
-}
+std::atomic<std::size_t> g_nextSlot{0};
+}  // namespace
+
+std::size_t AppContext::nextSlot() { return g_nextSlot.fetch_add(1, std::memory_order_relaxed); }
 
 AppContext::AppContext(platform::Services services)
-    : services_(std::move(services)), previous_(g_current) {
-    g_current = this;
+    : services_(std::move(services)), previous_(current_) {
+    current_ = this;
 }
 
 AppContext::~AppContext() {
     while (!order_.empty()) order_.pop_back();
-    shared_.clear();
-    g_current = previous_;
+    slots_.clear();
+    current_ = previous_;
 }
 
-AppContext& AppContext::current() {
-    if (!g_current) throw std::logic_error("no AppContext");
-    return *g_current;
-}
-
-bool AppContext::exists() { return g_current != nullptr; }
+void AppContext::noContext() { throw std::logic_error("no AppContext"); }
 
 void logLine(std::string_view message) {
     if (auto* log = services().log) log->log("[Zonelet] " + std::string(message));

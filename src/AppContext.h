@@ -5,8 +5,7 @@
 
 #include <cassert>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
 #include "platform/Services.h"
@@ -20,33 +19,55 @@ public:
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
-    static AppContext& current();
-    static bool exists();
+    static AppContext& current() {
+        if (!current_) [[unlikely]]
+            noContext();
+        return *current_;
+    }
+    static bool exists() { return current_ != nullptr; }
 
     const platform::Services& platform() const { return services_; }
 
     // The one instance of T in this context, made with T's default constructor on first use.
+    // Each type has a fixed slot, so a look-up is an index, not a hash of the type's name.
     template <class T>
     T& shared() {
-        auto it = shared_.find(typeid(T));
-        if (it != shared_.end()) return *static_cast<T*>(it->second);
-        auto owned = std::make_shared<T>();
-        T* raw = owned.get();
-        // The constructor may itself have created (and registered) other shared objects.
-        shared_.emplace(typeid(T), raw);
-        order_.push_back(std::move(owned));
-        return *raw;
+        const std::size_t slot = slotOf<T>();
+        if (slot < slots_.size() && slots_[slot]) [[likely]]
+            return *static_cast<T*>(slots_[slot]);
+        return make<T>(slot);
     }
 
     template <class T>
     T* existing() const {
-        auto it = shared_.find(typeid(T));
-        return it == shared_.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = slotOf<T>();
+        return slot < slots_.size() ? static_cast<T*>(slots_[slot]) : nullptr;
     }
 
 private:
+    // Out of line, so that the look-up above stays small enough to inline into every caller.
+    template <class T>
+    [[gnu::noinline]] T& make(std::size_t slot) {
+        auto owned = std::make_shared<T>();
+        T* raw = owned.get();
+        // The constructor may itself have created (and registered) other shared objects.
+        if (slot >= slots_.size()) slots_.resize(slot + 1, nullptr);
+        slots_[slot] = raw;
+        order_.push_back(std::move(owned));
+        return *raw;
+    }
+
+    [[noreturn]] static void noContext();
+    static std::size_t nextSlot();
+    static inline AppContext* current_ = nullptr;
+    template <class T>
+    static std::size_t slotOf() {
+        static const std::size_t slot = nextSlot();
+        return slot;
+    }
+
     platform::Services services_;
-    std::unordered_map<std::type_index, void*> shared_;
+    std::vector<void*> slots_;  // by slotOf<T>(); null until made
     std::vector<std::shared_ptr<void>> order_;  // destroyed newest first
     AppContext* previous_;
 };

@@ -15,12 +15,15 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "AppContext.h"
 #include "platform/Appearance.h"
+#include "platform/Fonts.h"
 #include "platform/MainQueue.h"
 
 namespace zonelet {
@@ -45,15 +48,10 @@ QFont sized(QFont font, double size, QFont::Weight weight) {
     return font;
 }
 
-QFont generalFamilyFont() {
-    // Inter reads closest to a desktop's system font where it is installed.
-    if (QFontDatabase::hasFamily("Inter")) return QFont("Inter");
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-}
 
 }  // namespace
 
-QFont DS::systemFont(double size, QFont::Weight weight) { return sized(generalFamilyFont(), size, weight); }
+QFont DS::systemFont(double size, QFont::Weight weight) { return sized(platform::generalSystemFont(), size, weight); }
 
 QFont DS::monospacedSystemFont(double size, QFont::Weight weight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -66,15 +64,9 @@ double DS::sizeOf(const QFont& font) {
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
-const QFont& DS::headerFont() {
-    static const QFont font = systemFont(13, QFont::DemiBold);
-    return font;
-}
-
-const QFont& DS::noteFont() {
-    static const QFont font = systemFont(11, QFont::Normal);
-    return font;
-}
+// Made afresh: the system font's family is the composition root's choice.
+QFont DS::headerFont() { return systemFont(13, QFont::DemiBold); }
+QFont DS::noteFont() { return systemFont(11, QFont::Normal); }
 
 QLabel* DS::label(const std::string& text) {
     auto* label = new QLabel(QString::fromStdString(text));
@@ -100,6 +92,128 @@ void WrappingLabel::resizeEvent(QResizeEvent* event) {
         updateGeometry();
     }
     QLabel::resizeEvent(event);
+}
+
+// ElidingLabel ----------------------------------------------------------------------------------
+
+ElidingLabel::ElidingLabel(const std::string& text, QWidget* parent) : QLabel(QString::fromStdString(text), parent) {
+    setTextFormat(Qt::PlainText);
+    setFont(DS::systemFont(13));
+    // Gives up width before anything else in its row does.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize ElidingLabel::minimumSizeHint() const {
+    QFontMetrics fm(font());
+    QString start = text().left(3) + QChar(0x2026);
+    int width = std::min(fm.horizontalAdvance(start + ":"), QLabel::sizeHint().width());
+    return {width, QLabel::minimumSizeHint().height()};
+}
+
+QString ElidingLabel::displayedText() const {
+    QFontMetrics fm(font());
+    QString full = text();
+    int available = contentsRect().width();
+    if (fm.horizontalAdvance(full) <= available) return full;
+    QString suffix = full.endsWith(':') ? QStringLiteral(":") : QString();
+    QString body = suffix.isEmpty() ? full : full.chopped(1);
+    return fm.elidedText(body, Qt::ElideRight, available - fm.horizontalAdvance(suffix)) + suffix;
+}
+
+void ElidingLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(contentsRect(), static_cast<int>(alignment() | Qt::TextSingleLine), displayedText());
+}
+
+void ElidingLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    setToolTip(displayedText() == text() ? QString() : text());
+}
+
+// WrappingCheckBox ------------------------------------------------------------------------------
+
+WrappingCheckBox::WrappingCheckBox(const QString& title, QWidget* parent) : QCheckBox(title, parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int WrappingCheckBox::titleIndent() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
+           style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+}
+
+QSize WrappingCheckBox::sizeHint() const { return QCheckBox::sizeHint(); }
+
+QSize WrappingCheckBox::minimumSizeHint() const {
+    // The longest word must fit on its own line.
+    QFontMetrics fm(font());
+    int word = 0;
+    for (auto& w : text().split(' ', Qt::SkipEmptyParts)) word = std::max(word, fm.horizontalAdvance(w));
+    return {std::min(titleIndent() + word + 2, sizeHint().width()), QCheckBox::sizeHint().height()};
+}
+
+int WrappingCheckBox::heightForWidth(int width) const {
+    int single = QCheckBox::sizeHint().height();
+    if (width >= sizeHint().width()) return single;
+    QFontMetrics fm(font());
+    QRect bound = fm.boundingRect(QRect(0, 0, std::max(1, width - titleIndent()), 10000),
+                                  Qt::TextWordWrap | Qt::AlignLeft, text());
+    return std::max(single, bound.height() + (single - fm.height()));
+}
+
+QRect WrappingCheckBox::indicatorRect() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QRect r = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this);
+    // Level with the first line of the title.
+    int single = QCheckBox::sizeHint().height();
+    r.moveTop((single - r.height()) / 2);
+    return r;
+}
+
+QRect WrappingCheckBox::titleRect() const {
+    QFontMetrics fm(font());
+    int top = (QCheckBox::sizeHint().height() - fm.height()) / 2;
+    return QRect(titleIndent(), top, std::max(0, width() - titleIndent()), height() - top);
+}
+
+void WrappingCheckBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The box's edge is the text colour at reduced strength: it stays at 3:1 or more against
+    // any card, light or dark, where a fixed grey would vanish on one of them.
+    QRectF box = QRectF(indicatorRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor ink = palette().color(QPalette::WindowText);
+    QColor accent = palette().color(QPalette::Highlight);
+    if (isChecked()) {
+        p.setPen(QPen(accent.darker(115), 1));
+        p.setBrush(accent);
+    } else {
+        QColor edge = ink;
+        edge.setAlphaF(0.6f);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(palette().color(QPalette::Base));
+    }
+    if (!isEnabled()) p.setOpacity(0.5);
+    p.drawRoundedRect(box, 3, 3);
+    if (isChecked()) {
+        QPen mark(palette().color(QPalette::HighlightedText), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(mark);
+        p.setBrush(Qt::NoBrush);
+        QPointF o = box.topLeft();
+        double s = box.width();
+        p.drawPolyline(QPolygonF({o + QPointF(s * 0.25, s * 0.52), o + QPointF(s * 0.43, s * 0.7),
+                                  o + QPointF(s * 0.76, s * 0.3)}));
+    }
+    p.setOpacity(1);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(titleRect(), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text());
 }
 
 // FlippedDocumentView ---------------------------------------------------------------------------
@@ -209,6 +323,8 @@ void GridView::setColumnPlacement(int column, XPlacement placement) {
     columnInfo_.at(static_cast<std::size_t>(column))->x = placement;
     layout_->invalidate();
 }
+
+void GridView::setColumnStretch(int column, int stretch) { layout_->setColumnStretch(column, stretch); }
 
 void GridView::setColumnLeadingPadding(int column, int padding) {
     columnInfo_.at(static_cast<std::size_t>(column))->leadingPadding = padding;
@@ -525,7 +641,10 @@ QPalette appearancePalette(bool dark) {
     using platform::SystemColor;
     QColor window = color(SystemColor::windowBackground);
     QColor text = color(SystemColor::label);
+    // Secondary text (notes, status lines) stays secondary but reads at 4.5:1 or more on every
+    // card: the system's own secondary colour is too faint for small type on white.
     QColor secondary = color(SystemColor::secondaryLabel);
+    secondary.setAlphaF(std::max(secondary.alphaF(), 0.64f));
     QColor base = color(SystemColor::textBackground);
     QColor accent = color(SystemColor::controlAccent);
     QColor button = dark ? QColor(90, 90, 92) : QColor(255, 255, 255);

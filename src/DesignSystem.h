@@ -5,6 +5,7 @@
 // and the two controls Qt lacks in the form the tabs need (a slider of real values and a
 // colour well).
 
+#include <QCheckBox>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -30,9 +31,9 @@ namespace zonelet {
 // Fonts sized in points (one point is one device-independent pixel).
 struct DS {
     // System font, 13 points, semibold: section headers.
-    static const QFont& headerFont();
+    static QFont headerFont();
     // System font, 11 points, regular: notes and status lines.
-    static const QFont& noteFont();
+    static QFont noteFont();
 
     static QFont systemFont(double size, QFont::Weight weight = QFont::Normal);
     static QFont monospacedSystemFont(double size, QFont::Weight weight = QFont::Normal);
@@ -55,6 +56,43 @@ protected:
 
 private:
     int preferredMaxLayoutWidth_ = 0;
+};
+
+// A one-line label that, when narrower than its text, cuts the text at the tail with an ellipsis
+// and shows the whole text as its tool tip. A trailing colon stays: "Design Rev…:".
+class ElidingLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidingLabel(const std::string& text, QWidget* parent = nullptr);
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString displayedText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// A checkbox whose title wraps onto more lines when the width it is given is too small for it,
+// instead of being cut or widening the form.
+class WrappingCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit WrappingCheckBox(const QString& title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Where the title is drawn, in the checkbox's coordinates, at its current size.
+    QRect titleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+private:
+    QRect indicatorRect() const;
+    int titleIndent() const;
 };
 
 // The scroll view's document: a form shorter than the visible area stays at the top.
@@ -84,6 +122,8 @@ public:
     void setRowAlignmentDefault(YPlacement placement) { defaultY_ = placement; }
     void setColumnPlacement(int column, XPlacement placement);
     void setColumnLeadingPadding(int column, int padding);
+    // Columns with a stretch share the width the others leave in proportion to it.
+    void setColumnStretch(int column, int stretch);
 
     // Appends a row; a null view leaves its cell empty. Returns the row's index.
     int addRow(const std::vector<QWidget*>& views);

@@ -7,11 +7,8 @@
 namespace zonelet {
 
 void HotCornerWatcher::start() {
-    std::weak_ptr<bool> weak = alive_;
     monitor_ = services().events->addGlobalMonitor(platform::nsevent::maskMouseMoved,
-                                                   [this, weak](const platform::InputEvent&) {
-                                                       if (weak.lock()) handleMouseMoved();
-                                                   });
+                                                   [this](const platform::InputEvent&) { handleMouseMoved(); });
 }
 
 bool HotCornerWatcher::isInZone(platform::Point p, const platform::Rect& f, double size) {

@@ -27,10 +27,14 @@ public:
     // every edge included.
     static bool isInZone(platform::Point p, const platform::Rect& mainScreen, double size);
 
-private:
+    // The monitor's handler, run for every pointer movement. Public so that it can be timed on
+    // its own.
     void handleMouseMoved();
 
+private:
+
     bool armed_ = true;
+    // Owned here, so the handler never outlives the watcher it calls.
     platform::EventMonitor monitor_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -93,12 +93,12 @@ void MenuBarController::refreshTitle() {
             platform::AttributedTitle text{" " + title + " ", std::nullopt};
             if (store.colorMode() == ColorMode::colorForeground) {
                 button->setLayerBackgroundColor(std::nullopt);
-                text.foreground = adjustedForeground(config.foreground.color());
+                text.foreground = adjustedForeground(config.foreground, systemIsDark());
             } else {
                 QColor background = config.background.color();
                 button->setLayerBackgroundColor(background);
                 button->setLayerCornerRadius(backgroundCornerRadius);
-                text.foreground = contrastingColor(background);
+                text.foreground = contrastingColor(config.background);
             }
             button->setAttributedTitle(std::move(text));
         }
@@ -152,6 +152,26 @@ QColor MenuBarController::adjustedForeground(const QColor& color, bool forDark) 
     return color;
 }
 
+double MenuBarController::luminance(const CodableColor& c) {
+    // Whole-number weights multiply exactly, so a grey of 0.25, 0.5 or 0.75 meets the
+    // thresholds exactly instead of landing an ulp below them.
+    return (299 * c.red + 587 * c.green + 114 * c.blue) / 1000;
+}
+
+QColor MenuBarController::adjustedForeground(const CodableColor& c, bool forDark) {
+    double l = luminance(c);
+    auto make = [&](auto component) {
+        return CodableColor{component(c.red), component(c.green), component(c.blue), c.alpha}.color();
+    };
+    if (forDark && l < 0.25) return make([](double v) { return std::min(1.0, v * 1.5 + 0.2); });
+    if (!forDark && l > 0.75) return make([](double v) { return v * 0.5; });
+    return c.color();
+}
+
+QColor MenuBarController::contrastingColor(const CodableColor& background) {
+    return luminance(background) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 QColor MenuBarController::contrastingColor(const QColor& background) {
     QColor c = background.toRgb();
     double l = c.isValid() ? luminance(c) : 0;
@@ -170,7 +190,7 @@ std::optional<QColor> MenuBarController::heatGlow(const SpaceInfo& space) {
     if (!(h > kGlowThreshold)) return std::nullopt;
     auto& store = PreferencesStore::shared();
     bool dark = store.theme().isDark.value_or(systemIsDark());
-    QColor glow = adjustedForeground(store.heatPalette().rim.color(), dark);
+    QColor glow = adjustedForeground(store.heatPalette().rim, dark);
     glow.setAlphaF(static_cast<float>(h));
     return glow;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "PreferencesStore.h"
 #include "SpaceManager.h"
 #include "Theme.h"
 #include "platform/Menu.h"
@@ -40,6 +41,11 @@ public:
     static QColor contrastingColor(const QColor& background);
     // 0.299 R + 0.587 G + 0.114 B of the sRGB components.
     static double luminance(const QColor& color);
+    // The same rules on stored components, exactly: a toolkit colour keeps 16 bits a channel,
+    // too few to tell a grey of 0.50004 from one of 0.5.
+    static QColor adjustedForeground(const CodableColor& color, bool forDark);
+    static QColor contrastingColor(const CodableColor& background);
+    static double luminance(const CodableColor& color);
     // A desktop's identity colour, and its heat glow (none when it is cold).
     static QColor dotColor(const SpaceInfo& space);
     static std::optional<QColor> heatGlow(const SpaceInfo& space);

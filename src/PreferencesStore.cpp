@@ -1,5 +1,6 @@
 #include "PreferencesStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -81,14 +82,22 @@ void PreferencesStore::setHeatPaletteName(std::string_view name) {
 
 // Colours --------------------------------------------------------------------------------------
 
+// Stored components are kept as they are; drawing needs them in 0...1 (the toolkit refuses an
+// alpha outside it and would draw black).
 QColor CodableColor::color() const {
-    return QColor::fromRgbF(float(red), float(green), float(blue), float(alpha));
+    auto unit = [](double v) { return static_cast<float>(std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0)); };
+    return QColor::fromRgbF(unit(red), unit(green), unit(blue), unit(alpha));
 }
 
 CodableColor CodableColor::from(const QColor& color) {
     // Extended sRGB keeps components outside 0...1; other models are converted to sRGB first.
     QColor c = color;
     if (c.spec() != QColor::Rgb && c.spec() != QColor::ExtendedRgb && c.isValid()) c = c.toRgb();
+    if (c.spec() == QColor::Rgb) {
+        // The 16-bit channels in double precision: an 8-bit channel n gives exactly n / 255.
+        QRgba64 v = c.rgba64();
+        return {v.red() / 65535.0, v.green() / 65535.0, v.blue() / 65535.0, v.alpha() / 65535.0};
+    }
     return {c.redF(), c.greenF(), c.blueF(), c.alphaF()};
 }
 
@@ -189,16 +198,38 @@ std::optional<std::string> PreferencesStore::encodeSpaceColors(const SpaceColors
         document[uuid] = {{"foreground", encodeColor(config.foreground)},
                           {"background", encodeColor(config.background)}};
     }
-    return document.dump();
+    try {
+        return document.dump();
+    } catch (const nlohmann::json::type_error&) {
+        return std::nullopt;  // a uuid that is not UTF-8
+    }
 }
 
-SpaceColors PreferencesStore::spaceColors() const {
-    auto stored = object(spaceColorsKey);
+const SpaceColors& PreferencesStore::decodedSpaceColors() const {
+    static const SpaceColors none;
+    auto& defaults = *services().defaults;
+    const auto generation = defaults.generation();
+    // Nothing in the domain changed since the last read: what was decoded then still holds.
+    if (decoded_ && decoded_->defaults == &defaults && decoded_->generation == generation)
+        return decoded_->present ? decoded_->colors : none;
+    auto stored = defaults.object(spaceColorsKey);
     auto* data = stored.asData();
-    if (!data) return {};
-    std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-    return decodeSpaceColors(text).value_or(SpaceColors{});
+    if (!data) {
+        decoded_ = DecodedSpaceColors{&defaults, generation, false, {}, {}};
+        return none;
+    }
+    // Another key changed: the same bytes need no second decode.
+    if (!decoded_ || !decoded_->present || decoded_->bytes != *data) {
+        std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
+        decoded_ = DecodedSpaceColors{&defaults, generation, true, *data,
+                                      decodeSpaceColors(text).value_or(SpaceColors{})};
+    }
+    decoded_->defaults = &defaults;
+    decoded_->generation = generation;
+    return decoded_->colors;
 }
+
+SpaceColors PreferencesStore::spaceColors() const { return decodedSpaceColors(); }
 
 void PreferencesStore::setSpaceColors(const SpaceColors& colors) {
     if (auto text = encodeSpaceColors(colors))
@@ -229,7 +260,7 @@ CodableColor PreferencesStore::defaultColor(std::string_view uuid) {
 }
 
 SpaceColorConfig PreferencesStore::colorConfig(std::string_view uuid) const {
-    auto colors = spaceColors();
+    auto& colors = decodedSpaceColors();
     if (auto it = colors.find(std::string(uuid)); it != colors.end()) return it->second;
     auto fallback = defaultColor(uuid);
     return {fallback, fallback};

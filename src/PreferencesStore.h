@@ -2,6 +2,7 @@
 // Every user setting, read afresh from the defaults under its key with its default; every
 // write posts PreferencesStoreDidChange.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 
 #include "Theme.h"
 #include "platform/Value.h"
+
+namespace platform {
+class Defaults;
+}
 
 namespace zonelet {
 
@@ -111,6 +116,19 @@ public:
     void postDidChange() const;
 
 private:
+    // The decoded "SpaceColors" document: looked at again only when the defaults domain has
+    // changed since, and decoded again only when the stored bytes differ from the ones it was
+    // decoded from, so every read still sees what is stored now.
+    const SpaceColors& decodedSpaceColors() const;
+    struct DecodedSpaceColors {
+        const platform::Defaults* defaults;
+        std::uint64_t generation;
+        bool present;  // the key held data
+        platform::Value::Data bytes;
+        SpaceColors colors;
+    };
+    mutable std::optional<DecodedSpaceColors> decoded_;
+
     // The colour of the "Pastel" palette at the Space's place among the ordinary desktops (the
     // first colour for any other UUID).
     static CodableColor defaultColor(std::string_view uuid);

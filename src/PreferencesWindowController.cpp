@@ -142,7 +142,7 @@ protected:
 };
 
 QCheckBox* checkbox(const std::string& title, bool on) {
-    auto* box = new QCheckBox(QString::fromStdString(title));
+    auto* box = new WrappingCheckBox(QString::fromStdString(title));
     box->setFont(DS::systemFont(13));
     box->setChecked(on);
     return box;
@@ -284,6 +284,18 @@ PreferencesWindowController::PreferencesWindowController() {
                                                  platform::stylemask::titled | platform::stylemask::closable);
     window_->setTitle("Zonelet Preferences");
     setContent(buildContent());
+    if (AppContext::exists() && services().distributedCenter)
+        appearanceObservation_ = services().distributedCenter->addObserver(
+            std::string(platform::notifications::interfaceThemeChanged), [this] { appearanceChanged(); });
+}
+
+void PreferencesWindowController::appearanceChanged() {
+    if (!window_ || PreferencesStore::shared().theme().isDark) return;
+    // The standard tab view keeps its own selection; the rebuild opens the same tab.
+    if (auto* content = contentView())
+        if (auto* tabs = content->findChild<QTabWidget*>("tabView")) selectedTabIndex = tabs->currentIndex();
+    retire(window_->contentView());
+    setContent(buildContent());
 }
 
 PreferencesWindowController::~PreferencesWindowController() = default;
@@ -396,6 +408,8 @@ std::vector<TabItem> PreferencesWindowController::tabItems() {
 QWidget* PreferencesWindowController::buildContent() {
     auto theme = PreferencesStore::shared().theme();
     applyWindowChrome(theme);
+    // The system colours the theme names, as the appearance the window is drawn in has them.
+    theme = theme.resolved(isDark());
     auto items = tabItems();
     QWidget* root = nullptr;
     if (theme.name != "Stock") {
@@ -420,6 +434,15 @@ QWidget* PreferencesWindowController::buildContent() {
     }
     root->setPalette(appearancePalette(isDark()));
     root->setAutoFillBackground(false);
+    if (auto* tabs = root->findChild<QTabWidget*>("tabView")) {
+        // The tab view draws its pane and tabs in the button colour, a mid grey in the dark that
+        // notes cannot be read on: the pane takes a colour just off the window's, and the pages
+        // keep the controls' own colours.
+        QPalette pane = appearancePalette(isDark());
+        if (isDark()) pane.setColor(QPalette::Button, QColor(56, 56, 58));
+        tabs->setPalette(pane);
+        for (int i = 0; i < tabs->count(); ++i) tabs->widget(i)->setPalette(appearancePalette(isDark()));
+    }
     return root;
 }
 
@@ -563,7 +586,7 @@ void PreferencesWindowController::selectThemedTab(int index, const AppTheme& the
 }
 
 void PreferencesWindowController::themedTabClicked(PillTabButton* button) {
-    selectThemedTab(button->tag, PreferencesStore::shared().theme());
+    selectThemedTab(button->tag, PreferencesStore::shared().theme().resolved(isDark()));
 }
 
 void PreferencesWindowController::restyleTabButtons(const AppTheme& theme) {
@@ -693,11 +716,21 @@ TabItem PreferencesWindowController::makeColorsTab() {
     grid->setColumnPlacement(2, GridView::XPlacement::trailing);
     grid->setColumnPlacement(3, GridView::XPlacement::leading);
     grid->setColumnLeadingPadding(2, 28);
+    // The two name columns share the room the wells leave equally, whatever the names' lengths.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     std::vector<QWidget*> cells;
     auto& manager = SpaceManager::shared();
     for (auto& space : manager.spaces()) {
         if (!space.isOrdinary()) continue;
-        cells.push_back(DS::label(manager.displayName(space) + ":"));
+        // A long name is cut with an ellipsis (whole in its tool tip) rather than pushing the
+        // wells off the card.
+        auto* name = new ElidingLabel(manager.displayName(space) + ":");
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        name->setMinimumWidth(name->minimumSizeHint().width());
+        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        cells.push_back(name);
         auto config = store.colorConfig(space.uuid);
         auto* well = new ColorWell((foreground ? config.foreground : config.background).color());
         well->setTag(static_cast<long long>(space.spaceID));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Theme.h"
+#include "platform/NotificationCenter.h"
 
 class QComboBox;
 class QCheckBox;
@@ -199,6 +200,9 @@ public:
 
     // Puts a built content into the window at the size the theme asks for and lays it out.
     void setContent(QWidget* content);
+    // The system switched between light and dark: a theme that follows the system is drawn
+    // again in the new appearance, on the tab that was shown.
+    void appearanceChanged();
 
 private:
 
@@ -212,6 +216,7 @@ private:
     // Holds the themed build's tab views that are not on screen.
     QPointer<QWidget> stash_;
     std::vector<std::unique_ptr<QWidget>> retired_;
+    platform::Observation appearanceObservation_;
 };
 
 }  // namespace zonelet

@@ -20,15 +20,14 @@ namespace zonelet {
 
 using platform::Value;
 
+std::string trimmedName(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed().toStdString();
+}
+
 namespace {
 
 platform::MainQueue& queue() { return *services().mainQueue; }
 
-// Blanks and line breaks of every script, not only ASCII ones (a pasted name may bring a
-// non-breaking space or a line separator).
-std::string trimmed(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed().toStdString();
-}
 
 // 2^-149, the smallest positive single-precision value: a fling of practically no distance.
 constexpr double kSmallestFloat = static_cast<double>(std::numeric_limits<float>::denorm_min());
@@ -165,7 +164,7 @@ std::string SpaceManager::displayName(const SpaceInfo& space) const {
 }
 
 void SpaceManager::setName(std::string_view name, const SpaceInfo& space) {
-    auto text = trimmed(name);
+    auto text = trimmedName(name);
     if (text.empty())
         names_.erase(space.uuid);
     else

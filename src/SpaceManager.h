@@ -16,6 +16,10 @@
 
 namespace zonelet {
 
+// A desktop name as it is stored: without the blanks and line breaks of any script around it
+// (a pasted name may bring a non-breaking or an ideographic space). Empty means no name.
+std::string trimmedName(std::string_view name);
+
 struct SpaceInfo {
     std::uint64_t spaceID = 0;
     std::string uuid;

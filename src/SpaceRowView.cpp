@@ -6,9 +6,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "AppContext.h"
+#include "DesignSystem.h"
 #include "PreferencesStore.h"
+#include "SpaceManager.h"
 #include "platform/Fonts.h"
 #include "platform/Menu.h"
 #include "platform/TextInput.h"
@@ -101,10 +104,8 @@ QFont rowFont(bool active) {
                : platform::systemFont(platform::systemFontSize, weight);
 }
 
-bool isBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
+// The registry's rule, so a name it would not store shows the default here too.
+bool isBlank(const std::string& text) { return trimmedName(text).empty(); }
 
 }  // namespace
 
@@ -117,7 +118,7 @@ SpaceRowView::SpaceRowView(SpaceInfo space, std::string name, QColor dotColor, b
       heatGlow_(std::move(heatGlow)),
       displayName_(std::move(name)),
       dotView_(new DotView(this)),
-      label_(new QLabel(QString(), this)),
+      label_(new ElidingLabel(std::string(), this)),
       editField_(new QLineEdit(this)),
       renameButton_(new PencilButton(this)),
       self_(std::make_shared<SpaceRowView*>(this)) {
@@ -170,6 +171,38 @@ void SpaceRowView::layoutSubviews() {
     editField_->setGeometry(labelX, centre - kEditHeight / 2, std::max(0, w - kTrailing - labelX), kEditHeight);
 }
 
+namespace {
+double relativeLuminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrastBetween(const QColor& a, const QColor& b) {
+    double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+QColor mixed(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t), 1.0f);
+}
+}  // namespace
+
+QColor SpaceRowView::menuBackground(bool dark) { return dark ? QColor(40, 40, 43) : QColor(242, 242, 244); }
+
+std::optional<QColor> SpaceRowView::dotOutline() const {
+    // A pale dot on a light menu (or a dark one on a dark menu) gets a hairline in a deeper
+    // shade of its own colour, so that its shape still shows.
+    auto theme = PreferencesStore::shared().theme();
+    bool dark = theme.isDark.value_or(AppContext::exists() && services().appearance && services().appearance->isDark());
+    QColor background = menuBackground(dark);
+    if (contrastBetween(dotColor_, background) >= 3) return std::nullopt;
+    QColor toward = dark ? QColor(Qt::white) : QColor(Qt::black);
+    for (double t = 0.3; t < 1; t += 0.05) {
+        QColor shade = mixed(dotColor_, toward, t);
+        if (contrastBetween(shade, background) >= 3) return shade;
+    }
+    return toward;
+}
+
 QImage SpaceRowView::makeDot() const {
     const qreal scale = 2;
     QImage image(QSize(qRound(kDotSize * scale), qRound(kDotSize * scale)), QImage::Format_ARGB32_Premultiplied);
@@ -177,17 +210,26 @@ QImage SpaceRowView::makeDot() const {
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    auto outline = dotOutline();
     if (isActive_) {
-        p.setPen(Qt::NoPen);
+        p.setPen(outline ? QPen(*outline, 1) : Qt::NoPen);
         p.setBrush(dotColor_);
-        p.drawEllipse(QRectF(0, 0, kDotSize, kDotSize));
+        p.drawEllipse(outline ? QRectF(0.5, 0.5, kDotSize - 1, kDotSize - 1) : QRectF(0, 0, kDotSize, kDotSize));
         return image;
     }
     QRectF ring(1, 1, 12, 12);
     if (heatGlow_) {
+        // The glow fills the ring's inside with a clear gap to the ring, so a hot desktop never
+        // reads as the active one's solid dot.
         p.setPen(Qt::NoPen);
         p.setBrush(*heatGlow_);
-        p.drawEllipse(ring);
+        p.drawEllipse(ring.adjusted(2.5, 2.5, -2.5, -2.5));
+    }
+    if (outline) {
+        p.setPen(QPen(*outline, 0.75));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring.adjusted(-1.1, -1.1, 1.1, 1.1));
+        p.drawEllipse(ring.adjusted(1.1, 1.1, -1.1, -1.1));
     }
     p.setPen(QPen(dotColor_, 1.5));
     p.setBrush(Qt::NoBrush);
@@ -202,7 +244,10 @@ void SpaceRowView::applyHover(bool hovering) {
     renameButton_->setVisible(hovering);
     std::optional<QColor> background;
     if (hovering) {
-        QColor accent = PreferencesStore::shared().theme().accent;
+        auto theme = PreferencesStore::shared().theme();
+        bool dark = theme.isDark.value_or(AppContext::exists() && services().appearance &&
+                                          services().appearance->isDark());
+        QColor accent = theme.resolved(dark).accent;
         accent.setAlphaF(static_cast<float>(hoverAlpha));
         background = accent;
     }

@@ -49,8 +49,13 @@ public:
     QLineEdit* editField() const { return editField_; }
     QAbstractButton* renameButton() const { return renameButton_; }
 
-    // The dot: solid for the active desktop, else a ring, filled with the glow when there is one.
+    // The dot: solid for the active desktop, else a ring, filled with the glow when there is one
+    // (inside a gap, so hot and active differ at a glance); a dot too close to the menu's colour
+    // carries a hairline outline in a deeper shade.
     QImage makeDot() const;
+    std::optional<QColor> dotOutline() const;
+    // The face of the open menu in either appearance.
+    static QColor menuBackground(bool dark);
     void applyHover(bool hovering);
     // The pencil's action.
     void renameClicked();

@@ -15,6 +15,7 @@
 #include "SpaceHeatTracker.h"
 #include "SpaceManager.h"
 #include "platform/Animator.h"
+#include "platform/Fonts.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 
@@ -69,7 +70,7 @@ void SignLabel::setTextColor(QColor color) {
 // SignView ------------------------------------------------------------------------------------
 
 QFont SignView::signFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = platform::generalSystemFont();
     double size = PreferencesStore::shared().signTextSize();
     // A size the toolkit cannot draw (zero, negative, not a number) gets the smallest one.
     int pixels = std::isfinite(size) ? static_cast<int>(std::lround(std::clamp(size, 1.0, 4096.0))) : 1;
@@ -178,7 +179,7 @@ TourOverlayView::TourOverlayView(const QRect& frame) : QWidget(nullptr), radius_
 }
 
 QFont TourOverlayView::textFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = platform::generalSystemFont();
     font.setPixelSize(static_cast<int>(fontSize));
     font.setWeight(QFont::DemiBold);
     return font;
@@ -573,18 +574,20 @@ void SpaceSignWindowController::stopMouseMonitor() { mouseMonitor_.reset(); }
 
 void SpaceSignWindowController::handleMouseMoved() {
     if (MissionControlWatcher::shared().isActive()) return;
-    auto p = services().events->mouseLocation();
+    auto& events = *services().events;
     if (!isShowing_) {
         auto a = SpaceManager::shared().activeSpaceID();
         auto it = windows_.find(a);
         if (it == windows_.end()) return;
         auto& sign = it->second;
-        if (sign->alphaValue() > dismissAbove && sign->frame().contains(p)) {
+        // At rest the active sign is invisible: the pointer is not even read.
+        if (sign->alphaValue() > dismissAbove && sign->frame().contains(events.mouseLocation())) {
             dismissedSpaceIDs_.insert(a);
             fade({sign}, 0.0, dismissFade);
         }
         return;
     }
+    auto p = events.mouseLocation();
     for (auto& [id, window] : windows_)
         if (window->frame().contains(p)) {
             hideAll();

@@ -7,9 +7,14 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <future>
+#include <filesystem>
+#include <system_error>
 
 #include "AppContext.h"
 #include "MenuBarController.h"
@@ -19,6 +24,7 @@
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "platform/Appearance.h"
+#include "platform/Fonts.h"
 #include "platform/Window.h"
 
 namespace zonelet {
@@ -44,32 +50,103 @@ QImage grab(QWidget& view) {
     return image;
 }
 
-// Encodes and writes one picture. Only a file that was written is reported as written; a failed
-// write is reported on standard error and makes the run's exit status 1.
-void writePicture(const QImage& image, const std::string& path, bool& anyFailed) {
-    if (image.isNull()) return;
+// zlib's fastest level: the pictures are previews, so encoding speed beats file size (the
+// default level costs about three times as long for files a third smaller).
+constexpr int kPngQuality = 80;  // Qt maps 80 to compression level 1
+
+// An image whose every pixel is opaque, as one without an alpha channel: the same picture,
+// encoded as RGB, a quarter less to filter and compress.
+QImage withoutUnusedAlpha(const QImage& image) {
+    if (!image.hasAlphaChannel()) return image;
+    QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(row[x]) != 255) return image;
+    }
+    return argb.convertToFormat(QImage::Format_RGB32);
+}
+
+// Writes `bytes` beside `path` and renames the copy over it, so a reader never sees half a
+// picture. No sync to disk: a preview lost in a power cut is made again by the next run.
+QString writeReplacing(const QByteArray& bytes, const std::string& path) {
+    QTemporaryFile file(QString::fromStdString(path) + ".XXXXXX");
+    file.setAutoRemove(true);
+    if (!file.open()) return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush()) return file.errorString();
+    // A temporary file is private to its owner; a picture is readable by all, as any new file.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    std::error_code error;
+    std::filesystem::rename(file.fileName().toStdString(), path, error);
+    if (error) return QString::fromStdString(error.message());
+    file.setAutoRemove(false);  // now under its final name
+    return {};
+}
+
+// Encodes and writes one picture; the reason when it could not be written, nothing when it was
+// written, and nothing either when there was no picture or it gave no PNG data (no file then).
+struct Written {
+    bool attempted = false;
+    QString failure;
+};
+
+Written encodeAndWrite(const QImage& image, const std::string& path) {
+    if (image.isNull()) return {};
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || png.isEmpty()) return;
-    QSaveFile file(QString::fromStdString(path));
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
-    } else if (file.write(png) != png.size()) {
-        reason = file.errorString();
-        file.cancelWriting();
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
-    if (reason.isEmpty()) {
-        std::printf("wrote %s\n", path.c_str());
-    } else {
-        std::fprintf(stderr, "failed to write %s: %s\n", path.c_str(), reason.toStdString().c_str());
-        anyFailed = true;
-    }
-    std::fflush(stdout);
+    if (!withoutUnusedAlpha(image).save(&buffer, "PNG", kPngQuality) || png.isEmpty()) return {};
+    return {true, writeReplacing(png, path)};
 }
+
+// Encodes and writes the pictures on worker threads while the next one is drawn, and reports
+// each in the order given: only a file that was written is reported as written; a failed write
+// is reported on standard error and makes the run's exit status 1.
+class PictureWriter {
+public:
+    void write(QImage image, std::string path) {
+        std::future<Written> result;
+        try {
+            result = std::async(std::launch::async, [image, path] { return encodeAndWrite(image, path); });
+        } catch (const std::system_error&) {  // no thread to be had: write it here
+            std::promise<Written> done;
+            done.set_value(encodeAndWrite(image, path));
+            result = done.get_future();
+        }
+        pending_.push_back({std::move(path), std::move(result)});
+        reportFinished(false);
+    }
+    // Waits for every write; true when all that were attempted succeeded.
+    bool finish() {
+        reportFinished(true);
+        return !anyFailed_;
+    }
+
+private:
+    struct Job {
+        std::string path;
+        std::future<Written> result;
+    };
+    void reportFinished(bool wait) {
+        while (!pending_.empty()) {
+            auto& job = pending_.front();
+            if (!wait && job.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+            auto written = job.result.get();
+            if (written.attempted && written.failure.isEmpty()) {
+                std::printf("wrote %s\n", job.path.c_str());
+            } else if (written.attempted) {
+                std::fprintf(stderr, "failed to write %s: %s\n", job.path.c_str(),
+                             written.failure.toStdString().c_str());
+                anyFailed_ = true;
+            }
+            std::fflush(stdout);
+            pending_.pop_front();
+        }
+    }
+    std::deque<Job> pending_;
+    bool anyFailed_ = false;
+};
 
 bool menuIsDark(const AppTheme& theme) {
     if (theme.isDark) return *theme.isDark;
@@ -78,7 +155,7 @@ bool menuIsDark(const AppTheme& theme) {
 
 QFont menuItemFont(const AppTheme& theme) {
     QFont font = theme.usesMonoFont ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
-                                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+                                    : platform::generalSystemFont();
     font.setPixelSize(13);
     font.setWeight(QFont::Normal);
     return font;
@@ -175,7 +252,7 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
     const std::string remembered = storedName.isString() ? *storedName.asString() : "Alpine";
     SpaceManager::shared().reload();
 
-    bool anyFailed = false;
+    PictureWriter writer;
     auto& prefs = PreferencesWindowController::shared();
     for (auto& theme : AppTheme::all()) {
         store.setThemeName(theme.name);
@@ -187,14 +264,14 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
             prefs.setContent(prefs.buildContent());
             auto* content = prefs.contentView();
             if (!content) continue;
-            writePicture(grab(*content),
-                         directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png",
-                         anyFailed);
+            writer.write(grab(*content),
+                         directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png");
         }
-        writePicture(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png", anyFailed);
+        writer.write(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png");
     }
+    bool allWritten = writer.finish();
     store.setThemeName(remembered);
-    return anyFailed ? 1 : 0;
+    return allWritten ? 0 : 1;
 }
 
 }  // namespace zonelet

@@ -19,6 +19,7 @@
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/Fonts.h"
 #include "platform/qt/LogFile.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/PosixProcessLauncher.h"
@@ -53,7 +54,9 @@ void quitOnSignals(QObject* parent) {
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte;
         [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
-        QCoreApplication::quit();
+        // exit, not quit: quit asks every window to close first, and a window that only hides
+        // (the preferences) would cancel it.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -149,6 +152,9 @@ int main(int argc, char** argv) {
             simReason = probe.reason;
         }
     }
+    // A real desktop keeps its own font; the simulated one has none, and Inter stands in for a
+    // desktop's when installed.
+    if (!x11) platform::setSystemFontFamily("Inter");
 
     platform::qt::RealClock clock;
     sim::WorldOptions options;

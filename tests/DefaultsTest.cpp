@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <random>
@@ -545,6 +546,30 @@ TEST_F(FileDefaultsTest, AWriterKilledAtRandomMomentsLosesNoCompletedWrite) {
     freshLog();
     open();
     for (auto& name : filesBeside()) EXPECT_EQ(name, file().filename()) << "no temporaries left after a start";
+}
+
+// Quitting on SIGTERM (as on SIGINT or from the menu) writes what is still pending first.
+TEST_F(FileDefaultsTest, TheProgramWritesPendingSettingsWhenItIsTerminated) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", temp.path());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ZONELET_PATH, {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // The tour starts from the running event loop, with the signals handled and settings written.
+    std::string seen;
+    while (seen.find("tour start") == std::string::npos && p.waitForReadyRead(10000))
+        seen += p.readAll().toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << seen;
+    auto stored = platform::readDomainFile(dir() / "zonelet" / "app.zonelet.json", FileDefaults::kMaxFileBytes);
+    ASSERT_EQ(stored.state, platform::DomainFile::State::read) << stored.problem;
+    EXPECT_EQ(stored.values["DidMigrateLegacyDefaults"], Value(true));
 }
 
 TEST(MemoryDefaultsTest, KeepsDomainsApartAndAnswersNoKeyListForAnEmptyDomain) {

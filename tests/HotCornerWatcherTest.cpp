@@ -124,6 +124,21 @@ TEST_F(HotCornerWatcherTest, APendingApproachIsDroppedWhenTheWatcherIsGone) {
     EXPECT_EQ(approaches, 0);
 }
 
+TEST_F(HotCornerWatcherTest, ARefusedMonitorNeverFiresAndReportsNothing) {
+    addDisplay(1);
+    world->events.refuseGlobalMonitors = 1;
+    start();
+    EXPECT_EQ(world->events.globalMonitorCount(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        move(700, 400);
+        move(0, 900);
+    }
+    world->runFor(10);
+    EXPECT_EQ(approaches, 0);
+    EXPECT_TRUE(logLines().empty());
+    EXPECT_EQ(world->events.globalMonitorCount(), 0u) << "not asked for again";
+}
+
 TEST_F(HotCornerWatcherTest, WithoutStartNothingWatches) {
     addDisplay(1);
     context();

@@ -95,6 +95,54 @@ TEST_F(MainQueueTest, RepeatingTimersFireOnTheirGridWithoutDrift) {
     EXPECT_EQ(times.back(), 0.5 + 10003 * 0.3);
 }
 
+// A stall is the main thread kept busy past many due times: the clock jumps between two runs
+// of the queue, during another block, or during the timer's own handler. The timer fires at
+// 0.5 + n * 0.25; each stall lasts 60 s (240 periods).
+TEST(MainQueueStallTest, ARepeatingTimerFiresOnceAfterAStallAndResumesOnItsGrid) {
+    enum class Stall { betweenRuns, inAnotherBlock, inItsOwnHandler };
+    struct Case {
+        Stall stall;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        // Runs to 1.0, the clock jumps to 61.1, the queue runs what is due, then 0.4 s more.
+        {Stall::betweenRuns, {0.5, 0.75, 1.0, 61.1, 61.25, 61.5}},
+        // A block at 1.1 takes 60 s: the tick due at 1.25 runs late, once.
+        {Stall::inAnotherBlock, {0.5, 0.75, 1.0, 61.1, 61.25, 61.5}},
+        // The second firing takes 60 s: the tick due at 1.0 runs when it returns, once.
+        {Stall::inItsOwnHandler, {0.5, 0.75, 60.75, 61.0, 61.25}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stall));
+        VirtualClock clock;
+        MainQueue queue{clock};
+        std::vector<double> times;
+        auto timer = queue.scheduleRepeating(0.5, 0.25, [&] {
+            times.push_back(clock.now());
+            if (c.stall == Stall::inItsOwnHandler && times.size() == 2) clock.set(clock.now() + 60);
+        });
+        switch (c.stall) {
+        case Stall::betweenRuns:
+            queue.runFor(1.0);
+            clock.set(61.1);
+            queue.runDue();
+            queue.runFor(0.4);
+            break;
+        case Stall::inAnotherBlock:
+            queue.asyncAfter(1.1, [&] { clock.set(61.1); });
+            queue.runFor(1.5);
+            EXPECT_EQ(clock.now(), 61.1);  // the clock does not go back to the end of the run
+            queue.runFor(0.4);
+            break;
+        case Stall::inItsOwnHandler:
+            queue.runFor(1.0);
+            queue.runFor(0.5);
+            break;
+        }
+        EXPECT_EQ(times, c.expected);
+    }
+}
+
 TEST_F(MainQueueTest, TimersStopWhenCancelledDestroyedOrCancellingThemselves) {
     int a = 0, b = 0, c = 0;
     auto ta = queue.scheduleRepeating(0.1, 0.1, [&] { ++a; });

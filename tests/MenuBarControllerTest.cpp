@@ -73,6 +73,30 @@ TEST(MenuBarColourRules, ContrastingColourSwitchesAboveLuminanceOneHalf) {
     }
 }
 
+// On stored components the threshold is exact: no quantisation moves a grey across it.
+TEST(MenuBarColourRules, ContrastOnStoredComponentsIsExact) {
+    const std::pair<zonelet::CodableColor, QColor> cases[] = {
+        {{0.5, 0.5, 0.5, 1}, Qt::white},
+        {{0.50004, 0.50004, 0.50004, 1}, Qt::black},
+        {{0.49999, 0.49999, 0.49999, 1}, Qt::white},
+        {{0.5000000001, 0.5000000001, 0.5000000001, 1}, Qt::black},
+        {{1, 0.71, 0.76, 1}, Qt::black},
+    };
+    for (auto& [background, expected] : cases) {
+        SCOPED_TRACE(background.red);
+        EXPECT_EQ(MenuBarController::contrastingColor(background), QColor(expected));
+    }
+    // The legibility thresholds hold exactly too: 0.25 on dark and 0.75 on light are unchanged.
+    expectColor(MenuBarController::adjustedForeground(zonelet::CodableColor{0.25, 0.25, 0.25, 1}, true),
+                rgb(0.25, 0.25, 0.25));
+    expectColor(MenuBarController::adjustedForeground(zonelet::CodableColor{0.2499, 0.2499, 0.2499, 1}, true),
+                rgb(0.57485, 0.57485, 0.57485));
+    expectColor(MenuBarController::adjustedForeground(zonelet::CodableColor{0.75, 0.75, 0.75, 1}, false),
+                rgb(0.75, 0.75, 0.75));
+    expectColor(MenuBarController::adjustedForeground(zonelet::CodableColor{0.7501, 0.7501, 0.7501, 1}, false),
+                rgb(0.37505, 0.37505, 0.37505));
+}
+
 class MenuBarControllerTest : public testing_support::SimTest {
 protected:
     void SetUp() override {
@@ -186,6 +210,27 @@ TEST_F(MenuBarControllerTest, TheGridIconIsFourRoundedSquaresWithGaps) {
     // The 1.5-point gaps between the squares and the rounded outer corners stay clear.
     for (auto [x, y] : {std::pair{8.0, 3.6}, {3.6, 8.0}, {8.0, 8.0}, {0.1, 0.1}, {15.9, 15.9}})
         EXPECT_EQ(alphaAt(x, y), 0);
+}
+
+TEST_F(MenuBarControllerTest, TheTitleUsesTheStoredColourExactlyAndDrawsItClamped) {
+    struct Case {
+        zonelet::CodableColor background;
+        QColor pill, text;
+    };
+    const Case cases[] = {
+        {{0.50004, 0.50004, 0.50004, 1}, rgb(0.50004, 0.50004, 0.50004), Qt::black},
+        {{0.5, 0.5, 0.5, 1}, rgb(0.5, 0.5, 0.5), Qt::white},
+        {{0.2, 0.4, 0.6, 1.0000001}, rgb(0.2, 0.4, 0.6), Qt::white},
+    };
+    controller();
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.pill.name().toStdString());
+        PreferencesStore::shared().setSpaceColors({{desktops()[0].uuid, {{0, 0, 0, 1}, c.background}}});
+        ASSERT_TRUE(button().layerBackgroundColor());
+        expectColor(*button().layerBackgroundColor(), c.pill);
+        EXPECT_EQ(button().attributedTitle().foreground, c.text);
+        expectColor(MenuBarController::dotColor(desktops()[0]), c.pill);
+    }
 }
 
 TEST_F(MenuBarControllerTest, DotColourFollowsTheColourMode) {

@@ -136,4 +136,42 @@ TEST_F(MenuTest, AViewFindsItsEnclosingItem) {
     EXPECT_EQ(MenuItem::enclosingMenuItem(&stray), nullptr);
 }
 
+// A menu taller than its screen ends above the screen's bottom and scrolls: the first items show
+// at first, the wheel brings the last into view, and clicking it there performs it.
+TEST_F(MenuTest, AMenuTallerThanItsScreenScrollsToEveryItem) {
+    struct Case {
+        int items;
+        bool scrolls;
+    };
+    for (auto [count, scrolls] : {Case{10, false}, Case{60, true}, Case{200, true}}) {
+        platform::qt::QtMenuPresenter presenter(world->appearance);
+        Menu menu;
+        int performed = -1;
+        for (int i = 0; i < count; ++i)
+            menu.addItem(std::make_unique<MenuItem>("Item " + std::to_string(i), [&performed, i] { performed = i; }));
+        platform::Rect screen{0, 0, 1440, 900};
+        platform::Rect anchor{1200, 876, 80, 24};
+        menu.popUp(anchor, screen, &presenter);
+        auto frame = *presenter.frame(menu);
+        EXPECT_GE(frame.minY(), screen.y + platform::qt::QtMenuPresenter::screenMargin - 0.5) << count;
+        EXPECT_EQ(frame.maxY(), anchor.minY()) << count;
+        std::size_t last = static_cast<std::size_t>(count - 1);
+        EXPECT_TRUE(presenter.isItemVisible(menu, 0)) << count;
+        EXPECT_EQ(presenter.isItemVisible(menu, last), !scrolls) << count;
+        for (int i = 0; i < 1000 && !presenter.isItemVisible(menu, last); ++i)
+            presenter.simulateScroll(menu, {frame.midX(), frame.midY()}, 1);
+        ASSERT_TRUE(presenter.isItemVisible(menu, last)) << count;
+        EXPECT_EQ(presenter.scrollOffset(menu) > 0, scrolls) << count;
+        auto item = *presenter.frameOfItem(menu, last);
+        EXPECT_TRUE(frame.contains({item.midX(), item.midY()})) << count;
+        presenter.simulateClick(menu, {item.midX(), item.midY()});
+        EXPECT_EQ(performed, count - 1) << count;
+        // Scrolling further than the end, or back past the start, stops there.
+        menu.popUp(anchor, screen, &presenter);
+        presenter.simulateScroll(menu, {frame.midX(), frame.midY()}, -5);
+        EXPECT_EQ(presenter.scrollOffset(menu), 0) << count;
+        menu.cancelTracking();
+    }
+}
+
 }  // namespace

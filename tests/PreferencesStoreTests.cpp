@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "SimFixture.h"
 #include "SpaceManager.h"
@@ -276,6 +277,20 @@ TEST_F(PreferencesStoreTest, NonFiniteNumberKeepsTheOldDocumentAndStillPosts) {
     EXPECT_EQ(didChangeCount(), 3u);
 }
 
+TEST_F(PreferencesStoreTest, AUuidThatIsNotUtf8KeepsTheOldDocumentAndStillPosts) {
+    auto& s = store();
+    SpaceColors before{{"U", {{1, 0, 0, 1}, {0, 1, 0, 1}}}};
+    s.setSpaceColors(before);
+    auto kept = stored(PreferencesStore::spaceColorsKey);
+    SpaceColors after = before;
+    after["\xff\xfe not text"] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+    EXPECT_FALSE(PreferencesStore::encodeSpaceColors(after));
+    s.setSpaceColors(after);
+    EXPECT_EQ(stored(PreferencesStore::spaceColorsKey), kept);
+    EXPECT_EQ(s.spaceColors(), before);
+    EXPECT_EQ(didChangeCount(), 2u);
+}
+
 // Colours of the desktops ---------------------------------------------------------------------
 
 TEST_F(PreferencesStoreTest, DefaultColoursFollowThePlaceAmongOrdinaryDesktops) {
@@ -310,6 +325,38 @@ TEST_F(PreferencesStoreTest, StoredRecordWinsOverTheDefault) {
     storeColors({{desktops[1].uuid, own}});
     EXPECT_EQ(store().colorConfig(desktops[1].uuid), own);
     EXPECT_EQ(store().colorConfig(desktops[0].uuid).foreground, pastel(0));
+}
+
+// Each read sees what is stored at that moment, however the stored value changed in between
+// (another writer of the same domain, a value removed, bytes that do not decode).
+TEST_F(PreferencesStoreTest, ColourReadsFollowEveryChangeOfTheStoredDocument) {
+    auto desktops = (addDisplay(2), loadRegistry());
+    auto& uuid = desktops[1].uuid;
+    SpaceColorConfig first{{0.1, 0.2, 0.3, 1}, {0.4, 0.5, 0.6, 1}};
+    SpaceColorConfig second{{0.7, 0.8, 0.9, 1}, {0.4, 0.5, 0.6, 1}};
+    SpaceColorConfig fallback{pastel(1), pastel(1)};
+    struct Step {
+        const char* what;
+        std::optional<Value> stored;  // none: the key removed
+        SpaceColorConfig expected;
+        std::size_t records;
+    };
+    const Step steps[] = {
+        {"a record", bytes(*PreferencesStore::encodeSpaceColors({{uuid, first}})), first, 1},
+        {"the same bytes again", bytes(*PreferencesStore::encodeSpaceColors({{uuid, first}})), first, 1},
+        {"another record", bytes(*PreferencesStore::encodeSpaceColors({{uuid, second}})), second, 1},
+        {"bytes that do not decode", bytes("{\"broken\""), fallback, 0},
+        {"the record back", bytes(*PreferencesStore::encodeSpaceColors({{uuid, second}})), second, 1},
+        {"text instead of data", Value("{}"), fallback, 0},
+        {"the key removed", std::nullopt, fallback, 0},
+        {"the first record back", bytes(*PreferencesStore::encodeSpaceColors({{uuid, first}})), first, 1},
+    };
+    for (auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        set(PreferencesStore::spaceColorsKey, step.stored.value_or(Value()));
+        EXPECT_EQ(store().colorConfig(uuid), step.expected);
+        EXPECT_EQ(store().spaceColors().size(), step.records);
+    }
 }
 
 TEST_F(PreferencesStoreTest, ApplyPaletteSetsTheModesColourAndKeepsTheOther) {
@@ -422,6 +469,40 @@ TEST(CodableColorConversion, TakesSRGBComponents) {
     EXPECT_NEAR(back.redF(), 0.5, 1e-4);
     EXPECT_NEAR(back.greenF(), 0.25, 1e-4);
     EXPECT_NEAR(back.blueF(), 1, 1e-4);
+}
+
+// A colour from a colour well is 8 bits a channel: each is stored as n / 255 in double precision.
+TEST(CodableColorConversion, AnEightBitColourIsStoredAsItsChannelsOver255) {
+    for (auto hex : {"#33aa55", "#000000", "#ffffff", "#010203", "#fe7f80"}) {
+        SCOPED_TRACE(hex);
+        QColor chosen(hex);
+        auto stored = CodableColor::from(chosen);
+        EXPECT_EQ(stored.red, chosen.red() / 255.0);
+        EXPECT_EQ(stored.green, chosen.green() / 255.0);
+        EXPECT_EQ(stored.blue, chosen.blue() / 255.0);
+        EXPECT_EQ(stored.alpha, 1.0);
+    }
+    EXPECT_EQ(CodableColor::from(QColor("#33aa55")).red, 0.2);
+}
+
+// Components are stored as they are; drawing takes them into 0...1, never to black.
+TEST(CodableColorConversion, DrawingClampsComponentsOutsideTheUnitRange) {
+    struct Case {
+        CodableColor stored;
+        QColor drawn;
+    };
+    const Case cases[] = {
+        {{0.2, 0.4, 0.6, 1.0000001}, QColor::fromRgbF(0.2f, 0.4f, 0.6f, 1)},
+        {{0.2, 0.4, 0.6, -0.5}, QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0)},
+        {{1.5, -0.25, 0.5, 2}, QColor::fromRgbF(1, 0, 0.5f, 1)},
+        {{1e308, -1e308, 0.5, 1}, QColor::fromRgbF(1, 0, 0.5f, 1)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.drawn.name(QColor::HexArgb).toStdString());
+        auto drawn = c.stored.color();
+        ASSERT_TRUE(drawn.isValid());
+        EXPECT_EQ(drawn.rgba64(), c.drawn.rgba64());
+    }
 }
 
 }  // namespace

@@ -208,6 +208,50 @@ TEST_F(PreferencesWindowTest, ClickingATabButtonSwapsTheCardAndKeepsTheOtherTabs
     EXPECT_FALSE(control<QCheckBox>("ShowSignInSwipeMode")->isChecked());
 }
 
+// An open window whose theme follows the system redraws itself on a light/dark switch, on the
+// tab it showed; a theme with an appearance of its own is left as it is.
+TEST_F(PreferencesWindowTest, AnOpenWindowFollowsALiveAppearanceSwitch) {
+    struct Case {
+        const char* theme;
+        bool follows;
+    };
+    for (auto [name, follows] : {Case{"Frost", true}, Case{"Stock", true}, Case{"Coral", false}, Case{"Alpine", false}}) {
+        world->appearance.setDark(false);
+        auto& prefs = open(name, 2);
+        bool darkBefore = prefs.isDark();
+        QWidget* before = prefs.contentView();
+        auto paletteBefore = before->palette().color(QPalette::Window);
+        world->appearance.setDark(true);
+        QWidget* after = prefs.contentView();
+        if (!follows) {
+            EXPECT_EQ(after, before) << name;
+            EXPECT_EQ(prefs.isDark(), darkBefore) << name;
+            continue;
+        }
+        EXPECT_FALSE(darkBefore) << name;
+        EXPECT_TRUE(prefs.isDark()) << name;
+        EXPECT_NE(after->palette().color(QPalette::Window), paletteBefore) << name;
+        EXPECT_EQ(prefs.selectedTabIndex, 2) << name;
+        EXPECT_NE(control<QComboBox>("MenuBarWidthMode"), nullptr) << name;
+        if (std::string(name) == "Frost") {
+            auto* card = prefs.themedContentBox->findChild<LayerView*>("card");
+            ASSERT_NE(card, nullptr);
+            auto fill = platform::standardSystemColor(platform::SystemColor::textBackground, true);
+            fill.setAlphaF(0.45f);
+            EXPECT_EQ(card->background, fill);
+            EXPECT_EQ(card->border, platform::standardSystemColor(platform::SystemColor::separator, true));
+        }
+    }
+}
+
+// Stock's own tab view keeps the tab the user picked across the switch.
+TEST_F(PreferencesWindowTest, StockKeepsTheUsersTabAcrossAnAppearanceSwitch) {
+    open("Stock", 0);
+    control<QTabWidget>("tabView")->setCurrentIndex(4);
+    world->appearance.setDark(true);
+    EXPECT_EQ(control<QTabWidget>("tabView")->currentIndex(), 4);
+}
+
 TEST_F(PreferencesWindowTest, CardsCarryTheThemesFillStrokeAndRadius) {
     auto& prefs = open("Graphite");
     auto* card = qobject_cast<LayerView*>(
@@ -308,6 +352,18 @@ TEST_F(PreferencesWindowTest, PopUpsShowTheStoredValuesAndTheirDefaults) {
     EXPECT_EQ(control<QComboBox>("Palette")->currentText(), "Pastel");
     EXPECT_DOUBLE_EQ(control<Slider>("SignTextSize")->doubleValue(), 160);
     EXPECT_DOUBLE_EQ(control<Slider>("SignSwipeAlpha")->doubleValue(), 0.78);
+}
+
+TEST_F(PreferencesWindowTest, AnUnknownWidthModeShowsFitToTitleAndIsNotRewritten) {
+    const platform::Value stored_[] = {platform::Value("MAXTITLELENGTH"), platform::Value("fixed"),
+                                       platform::Value(1), platform::Value(true)};
+    for (auto& value : stored_) {
+        SCOPED_TRACE(value.debugDescription());
+        world->defaults->set("MenuBarWidthMode", value);
+        open("Alpine");
+        EXPECT_EQ(control<QComboBox>("MenuBarWidthMode")->currentText(), "Fit to Title");
+        EXPECT_EQ(stored("MenuBarWidthMode"), value);
+    }
 }
 
 TEST_F(PreferencesWindowTest, APaletteSpreadsOverTheDesktopsAndOutOfRangeChoicesDoNothing) {

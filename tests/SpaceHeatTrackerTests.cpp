@@ -159,6 +159,23 @@ TEST_F(SpaceHeatTrackerTest, EngagementOnAFullScreenSpaceChangesNothing) {
     EXPECT_EQ(changes(), 0u);
 }
 
+TEST_F(SpaceHeatTrackerTest, WithoutAnActiveDesktopInTheRegistryEngagementsAreIgnored) {
+    arrange(2);
+    auto& tracker = SpaceHeatTracker::shared();
+    tracker.start();
+    auto& m = SpaceManager::shared();
+    m.update(m.spaces(), 999);
+    click();
+    click(platform::nsevent::keyDown);
+    EXPECT_TRUE(tracker.recency().empty());
+    EXPECT_TRUE(world->defaults->object(SpaceHeatTracker::defaultsKey).isAbsent());
+    EXPECT_EQ(changes(), 0u);
+    m.update({}, world->desktop.ordinaryDesktops().at(0).id);  // an empty registry
+    click();
+    EXPECT_TRUE(tracker.recency().empty());
+    EXPECT_EQ(changes(), 0u);
+}
+
 TEST_F(SpaceHeatTrackerTest, StoredListWithANonTextStartsEmpty) {
     storeRecency({"A", 3, "B"});
     arrange(1);

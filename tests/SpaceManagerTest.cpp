@@ -346,6 +346,7 @@ TEST_F(SpaceManagerTest, SetNameTrimsStoresWholeAndAlwaysPosts) {
         {"Mail", "Mail", true},  // unchanged, still announced
         {"\t\u00a0Web\u2028 ", "Web", true},
         {" \n\t ", "Desktop 1", false},
+        {"\u3000\u00a0", "Desktop 1", false},  // ideographic and no-break spaces only
         {"", "Desktop 1", false},
     };
     for (auto& step : steps) {

@@ -1,5 +1,8 @@
 // The desktop row inside an open menu: its dot, hover look, clicks, and renaming in place.
 
+#include <QPainter>
+#include <cmath>
+
 #include "PreferencesStore.h"
 #include "SimFixture.h"
 #include "SpaceRowView.h"
@@ -60,7 +63,9 @@ protected:
         world->events.deliverInput({platform::nsevent::keyDown, world->desktop.pointer, code, std::move(chars), modifiers});
     }
     void type(const std::string& text) {
-        for (char c : text) key(c == ' ' ? 49 : 0, std::string(1, c));
+        // One key per character, not per byte of its UTF-8.
+        for (char32_t c : QString::fromStdString(text).toUcs4())
+            key(c == U' ' ? 49 : 0, QString::fromUcs4(&c, 1).toStdString());
     }
     void startRenaming(std::size_t i) {
         hover(i);
@@ -123,6 +128,8 @@ TEST_F(SpaceRowViewTest, ConfirmingShowsTheTextOrTheOldNameAndPassesItUntrimmed)
     const CommitCase cases[] = {
         {"  Mail ", returnKey, "  Mail "},
         {"   ", returnKey, "Desktop 2"},
+        {"\xe3\x80\x80\xc2\xa0", returnKey, "Desktop 2"},  // ideographic and no-break spaces
+        {"\xe2\x80\xa8\xe2\x80\x83", returnKey, "Desktop 2"},  // a line separator and an em space
         {"Work", keypadEnter, "Work"},
     };
     for (auto& c : cases) {
@@ -198,6 +205,21 @@ TEST_F(SpaceRowViewTest, ARenameOutlivesTheMenuUntilTheRowIsReleased) {
     key(returnKey);  // the released row is never touched
 }
 
+TEST_F(SpaceRowViewTest, EscapeAfterTheMenuHasClosedCancelsTheRename) {
+    startRenaming(2);
+    type("Mail");
+    menu().cancelTracking();
+    EXPECT_TRUE(rows[2]->isEditing()) << "closing the menu does not end the rename";
+    world->desktop.programFrontmost = true;  // another window of the program has the keys
+    key(escape);
+    EXPECT_FALSE(rows[2]->isEditing());
+    EXPECT_TRUE(committed.empty());
+    EXPECT_EQ(rows[2]->label()->text(), "Desktop 3");
+    EXPECT_EQ(world->events.localMonitorCount(), 0u);
+    key(returnKey);
+    EXPECT_TRUE(committed.empty()) << "nothing left to commit";
+}
+
 TEST_F(SpaceRowViewTest, HoverFollowsThePointerOnTheTimerAndEndsWithTheMenu) {
     world->events.movePointer(centre(1));
     world->runFor(0.049);
@@ -250,6 +272,60 @@ TEST(SpaceRowDot, SolidForTheActiveDesktopRingOtherwiseFilledWithTheGlow) {
     QColor centre = glowing.pixelColor(14, 14);
     EXPECT_EQ(centre.red(), 255);
     EXPECT_NEAR(centre.alpha(), 200, 2);
+}
+
+// Pastel rings on a light menu keep an outline that stands out from the menu at 3:1 or more;
+// strong colours need none and are drawn as they are.
+TEST(SpaceRowDot, PaleRingsKeepAVisibleOutlineOnLightMenus) {
+    sim::World world;
+    world.desktop.addDisplay("Main", 800, 600);
+    zonelet::AppContext context(world.services());
+    zonelet::PreferencesStore::shared().setThemeName("Alpine");  // a light menu
+    zonelet::SpaceInfo space{1, "U", "D", 0};
+    auto luminance = [](QColor c) {
+        auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    QColor menu = SpaceRowView::menuBackground(false);
+    auto strongest = [&](const QImage& dot) {
+        QImage onMenu(dot.size(), QImage::Format_RGB32);
+        onMenu.fill(menu);
+        QPainter(&onMenu).drawImage(0, 0, dot);
+        double best = 1;
+        for (int y = 0; y < onMenu.height(); ++y)
+            for (int x = 0; x < onMenu.width(); ++x) {
+                double a = luminance(onMenu.pixelColor(x, y)), b = luminance(menu);
+                best = std::max(best, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+            }
+        return best;
+    };
+    for (auto& palette : zonelet::PreferencesStore::palettes()) {
+        if (palette.name != "Pastel") continue;
+        for (auto& colour : palette.colors)
+            for (bool active : {false, true}) {
+                SpaceRowView row(space, "A", colour.color(), active, std::nullopt);
+                EXPECT_GE(strongest(row.makeDot()), 3.0) << colour.color().name().toStdString() << (active ? " active" : "");
+            }
+    }
+    EXPECT_FALSE(SpaceRowView(space, "B", Qt::blue, false, std::nullopt).dotOutline());
+}
+
+// The active desktop's dot is solid to its edge; a hot desktop's glow sits inside its ring with
+// a clear gap, even when the glow is as strong and as coloured as the ring.
+TEST(SpaceRowDot, HotAndActiveAreToldApart) {
+    sim::World world;
+    world.desktop.addDisplay("Main", 800, 600);
+    zonelet::AppContext context(world.services());
+    zonelet::SpaceInfo space{1, "U", "D", 0};
+    auto alphaAt = [](const QImage& image, double x, double y) {
+        return qAlpha(image.pixel(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio())));
+    };
+    QImage active = SpaceRowView(space, "A", Qt::red, true, std::nullopt).makeDot();
+    QImage hot = SpaceRowView(space, "B", Qt::red, false, QColor(Qt::red)).makeDot();
+    // 2.8 points from the centre: inside the ring, outside the glow.
+    EXPECT_EQ(alphaAt(active, 7, 7 - 4.4), 255);
+    EXPECT_EQ(alphaAt(hot, 7, 7 - 4.4), 0);
+    EXPECT_EQ(alphaAt(hot, 7, 7), 255);
 }
 
 }  // namespace

@@ -199,6 +199,41 @@ TEST_F(LabelsTest, BindingCheckOnTheTenthTickCorrectsMisplacedSigns) {
     }
 }
 
+// An answer about a window's Spaces that is missing or malformed: that window is skipped, with
+// no action and no message, and checked again on the next pass five seconds later.
+TEST_F(LabelsTest, AMalformedSpacesAnswerSkipsTheWindowUntilTheNextCheck) {
+    using platform::Value;
+    const std::pair<const char*, Value> answers[] = {
+        {"missing", Value()},
+        {"a text", Value("7")},
+        {"a list with a text in it", Value(Value::Array{Value(std::int64_t{1}), Value("2")})},
+        {"a dictionary", Value(Value::Dictionary{{"spaces", Value(Value::Array{})}})},
+        {"a list of booleans", Value(Value::Array{Value(true)})},
+    };
+    for (auto& [what, answer] : answers) {
+        SCOPED_TRACE(what);
+        signs.reset();
+        resetContext();
+        world = std::make_unique<sim::World>();
+        ids.clear();
+        start();
+        auto& spaces = simSpaces(0);
+        spaces = {ids[2]};  // misplaced: the next good answer says so
+        world->runFor(4.5);
+        calls().clear();
+        world->windowServer.spacesForWindowsAnswers.push_back(answer);
+        world->runFor(0.5);  // the tenth tick gets the malformed answer
+        EXPECT_TRUE(world->windowServer.spacesForWindowsAnswers.empty()) << "the check asked";
+        EXPECT_TRUE(calls().empty());
+        EXPECT_EQ(countLog("re-pinning"), 0u);
+        world->runFor(4.5);
+        EXPECT_TRUE(calls().empty()) << "nothing before the next pass";
+        world->runFor(0.5);  // the twentieth: a good answer, and the sign is re-pinned
+        EXPECT_EQ(countLog("re-pinning"), 1u);
+        EXPECT_EQ(simSpaces(0), (std::set<std::uint64_t>{ids[0]}));
+    }
+}
+
 TEST_F(LabelsTest, EveryChangeOfDesktopChecksTheBindings) {
     start();
     makeSigns(2);
@@ -492,6 +527,51 @@ TEST_F(LabelsTest, SwipeTowardsADesktopWithoutASignMakesOneOnTheDestinationOnly)
     EXPECT_EQ(simSpaces(1), (std::set<std::uint64_t>{ids[1]}));
     EXPECT_FALSE(world->desktop.isVisible(*world->desktop.findWindow(w->windowNumber())));
     EXPECT_EQ(alpha(0), 0);
+}
+
+// Without a place among the ordinary desktops for the active Space (no registry entry, or a
+// full-screen Space) a swipe start still sets the other signs' opacity but creates no sign.
+TEST_F(LabelsTest, WithoutAPlaceForTheActiveSpaceASwipeCreatesNoSign) {
+    for (bool fullScreen : {false, true}) {
+        SCOPED_TRACE(fullScreen ? "an active full-screen Space" : "no registry entry for the active Space");
+        signs.reset();
+        resetContext();
+        world = std::make_unique<sim::World>();
+        ids.clear();
+        start();
+        goTo(2);
+        goTo(0);  // signs for desktops 0 and 2; desktop 1 has none
+        auto& m = SpaceManager::shared();
+        if (fullScreen) {
+            auto id = world->desktop.addSpace(0, 4).id;
+            world->desktop.makeCurrent(id, false);
+            m.reload();
+        } else {
+            m.update(m.spaces(), 999);
+        }
+        world->queue.runUntilIdle();
+        auto before = signs->windows().size();
+        for (bool right : {true, false}) {
+            SCOPED_TRACE(right ? "right" : "left");
+            sign(2).setAlphaValue(0.2);
+            signs->handleSwipeBegan(right);
+            EXPECT_EQ(signs->windows().size(), before);
+            EXPECT_EQ(signs->signFor(ids[1]), nullptr);
+            EXPECT_DOUBLE_EQ(alpha(2), 0.78) << "another desktop's sign gets the swipe opacity";
+        }
+    }
+}
+
+TEST_F(LabelsTest, ADesktopChangeToASpaceMissingFromTheRegistryMakesNoFlash) {
+    start();
+    makeSigns(3);
+    ASSERT_DOUBLE_EQ(alpha(1), 0.78);
+    auto& m = SpaceManager::shared();
+    m.update(m.spaces(), 999);
+    world->runFor(1.0);
+    EXPECT_DOUBLE_EQ(alpha(1), 0.78);
+    EXPECT_DOUBLE_EQ(alpha(2), 0.78);
+    EXPECT_EQ(signs->windows().size(), 3u);
 }
 
 TEST_F(LabelsTest, SwipeSetsTheOthersAtOnceStoppingFadesAndCreatesNothingPastTheEnds) {

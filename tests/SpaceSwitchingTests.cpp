@@ -166,6 +166,19 @@ TEST_F(SpaceSwitchingTest, ATargetOutsideTheRegistryDoesNothingWithTrust) {
     EXPECT_TRUE(world->windowServer.calls.empty());
 }
 
+TEST_F(SpaceSwitchingTest, AnActiveSpaceMissingFromTheRegistryDoesNothingWithTrust) {
+    addDisplay(3);
+    recordPosts();
+    auto& m = manager();
+    auto target = m.ordinarySpaces().at(2);
+    m.update(m.spaces(), 999);  // the window server names an active Space the list lacks
+    m.switchTo(target);
+    world->runFor(2);
+    EXPECT_TRUE(posted_.empty());
+    EXPECT_TRUE(world->windowServer.calls.empty());
+    EXPECT_EQ(world->desktop.activeSpace(), desktopID(0));
+}
+
 TEST_F(SpaceSwitchingTest, FullScreenSpacesBetweenDesktopsDoNotCount) {
     world->desktop.addDisplay("Display", 1440, 900);
     world->desktop.addSpace(0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Fonts.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/RuntimeDirectory.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
     QApplication app(argc, argv);
+    // Tests run on the simulated desktop, whose system font is Inter when installed.
+    platform::setSystemFontFamily("Inter");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

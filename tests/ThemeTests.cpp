@@ -84,9 +84,32 @@ TEST_F(ThemeTest, SystemColoursAreTakenWhenTheTableIsBuilt) {
     auto fill = platform::standardSystemColor(platform::SystemColor::textBackground, true);
     expectColor(*all[6].cardFill, fill.redF(), fill.greenF(), fill.blueF(), 0.45, "Frost card");
     EXPECT_EQ(*all[6].cardStroke, platform::standardSystemColor(platform::SystemColor::separator, true));
-    // A later switch of the system appearance leaves the built table as it was.
+}
+
+// Built in the dark, drawn in the light (and back): the named system colours follow the
+// appearance they are drawn in; every other colour stays the table's.
+TEST_F(ThemeTest, SystemColoursAreResolvedForTheAppearanceTheyAreDrawnIn) {
+    using platform::SystemColor;
+    world->desktop.dark = true;
+    context();
     world->appearance.setDark(false);
-    EXPECT_EQ(AppTheme::all()[0].accent, accent);
+    auto& all = AppTheme::all();
+    for (bool dark : {false, true}) {
+        auto stock = all[0].resolved(dark);
+        EXPECT_EQ(stock.accent, platform::standardSystemColor(SystemColor::controlAccent, dark));
+        auto frost = all[6].resolved(dark);
+        auto fill = platform::standardSystemColor(SystemColor::textBackground, dark);
+        expectColor(*frost.cardFill, fill.redF(), fill.greenF(), fill.blueF(), 0.45, "Frost card");
+        EXPECT_EQ(*frost.cardStroke, platform::standardSystemColor(SystemColor::separator, dark));
+        EXPECT_EQ(frost.accent, all[6].accent);
+        for (std::size_t i = 1; i < 6; ++i) {
+            auto theme = all[i].resolved(dark);
+            EXPECT_EQ(theme.accent, all[i].accent) << all[i].name;
+            EXPECT_EQ(theme.cardFill, all[i].cardFill) << all[i].name;
+            EXPECT_EQ(theme.cardStroke, all[i].cardStroke) << all[i].name;
+        }
+    }
+    EXPECT_NE(all[6].resolved(false).cardFill, all[6].resolved(true).cardFill);
 }
 
 TEST_F(ThemeTest, BlurbsUseEmDashes) {

@@ -10,7 +10,15 @@ QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &QtMainQueueDriver::fire);
     // Scheduling may happen on any thread; re-arming always happens on this object's thread.
-    queue_.setWakeUp([this] { QMetaObject::invokeMethod(this, [this] { arm(); }, Qt::QueuedConnection); });
+    // On that thread it re-arms at once, or not at all while the queue runs (fire() re-arms
+    // after), so a timer's tick costs no cross-thread wake-up of the event loop.
+    queue_.setWakeUp([this] {
+        if (std::this_thread::get_id() != owner_) {
+            QMetaObject::invokeMethod(this, [this] { arm(); }, Qt::QueuedConnection);
+        } else if (!running_) {
+            arm();
+        }
+    });
     arm();
 }
 
@@ -25,7 +33,9 @@ void QtMainQueueDriver::arm() {
 }
 
 void QtMainQueueDriver::fire() {
+    running_ = true;
     queue_.runDue();
+    running_ = false;
     arm();
 }
 

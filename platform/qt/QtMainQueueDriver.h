@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 
 #include "platform/MainQueue.h"
 
@@ -31,6 +32,8 @@ private:
     void fire();
     MainQueue& queue_;
     QTimer timer_;
+    const std::thread::id owner_ = std::this_thread::get_id();
+    bool running_ = false;  // inside fire(): arm() follows the run
 };
 
 }  // namespace platform::qt

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -38,30 +40,107 @@ double plainItemWidth(const MenuItem& item) {
     return kTitleInset + title + (key > 0 ? kKeyGap + key : 0) + kTitleInset;
 }
 
-// The popup's face: a rounded panel with a hairline edge.
-class MenuWindow : public QWidget {
+QColor faceColor(bool dark) { return dark ? QColor(40, 40, 43, 248) : QColor(242, 242, 244, 250); }
+
+// The strip at the top or bottom of a menu too tall for its screen: an arrow that scrolls the
+// items while the pointer rests on it, and a step per click.
+class ScrollArrow : public QWidget {
 public:
-    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser)
-        : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-          dark_(dark), closedByUser_(std::move(closedByUser)) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        // Without a screen the window is shown to its widgets only (the offscreen platform
-        // would complain about raising it).
-        if (QGuiApplication::platformName() == "offscreen") setAttribute(Qt::WA_DontShowOnScreen);
-        setAutoFillBackground(false);
-    }
-    void closeQuietly() {
-        closedByUser_ = nullptr;
-        hide();
+    ScrollArrow(bool up, bool dark, std::function<void(int)> scroll, QWidget* parent)
+        : QWidget(parent), up_(up), dark_(dark), scroll_(std::move(scroll)) {
+        setAttribute(Qt::WA_Hover);
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { scroll_(up_ ? -QtMenuPresenter::scrollStep / 2 : QtMenuPresenter::scrollStep / 2); });
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), faceColor(dark_));
+        QColor ink = palette().color(QPalette::WindowText);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        double cx = width() / 2.0, cy = height() / 2.0;
+        double d = up_ ? -1 : 1;
+        p.drawPolygon(QPolygonF({QPointF(cx - 5, cy - 2.5 * d), QPointF(cx + 5, cy - 2.5 * d), QPointF(cx, cy + 3 * d)}));
+    }
+    void enterEvent(QEnterEvent*) override { timer_.start(); }
+    void leaveEvent(QEvent*) override { timer_.stop(); }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        e->accept();
+        scroll_(up_ ? -QtMenuPresenter::scrollStep : QtMenuPresenter::scrollStep);
+    }
+
+private:
+    bool up_, dark_;
+    std::function<void(int)> scroll_;
+    QTimer timer_;
+};
+
+// The popup's face: a rounded panel with a hairline edge. Its items lie on a strip that
+// scrolls when the menu is taller than the room on its screen.
+class MenuWindow : public QWidget {
+public:
+    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser)
+        : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+          dark_(dark), closedByUser_(std::move(closedByUser)), strip_(new QWidget(this)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        // Without a screen the window is shown to its widgets only (the offscreen platform
+        // would complain about raising it).
+        if (QGuiApplication::platformName() == "offscreen") setAttribute(Qt::WA_DontShowOnScreen);
+        setAutoFillBackground(false);
+        auto scroll = [this](int dy) { scrollBy(dy); };
+        up_ = new ScrollArrow(true, dark, scroll, this);
+        down_ = new ScrollArrow(false, dark, scroll, this);
+        up_->hide();
+        down_->hide();
+    }
+    void closeQuietly() {
+        closedByUser_ = nullptr;
+        hide();
+    }
+    QWidget* strip() const { return strip_; }
+    // Takes the strip's full height and the window's; the arrows show where there is more.
+    void setHeights(int content, int visible) {
+        content_ = content;
+        visible_ = visible;
+        strip_->resize(width(), content);
+        up_->setGeometry(0, 0, width(), int(QtMenuPresenter::scrollArrowHeight));
+        down_->setGeometry(0, visible - int(QtMenuPresenter::scrollArrowHeight), width(),
+                           int(QtMenuPresenter::scrollArrowHeight));
+        setScroll(scroll_);
+    }
+    int scroll() const { return scroll_; }
+    int maxScroll() const { return std::max(0, content_ - visible_); }
+    void scrollBy(int dy) { setScroll(scroll_ + dy); }
+    void setScroll(int value) {
+        scroll_ = std::clamp(value, 0, maxScroll());
+        strip_->move(0, -scroll_);
+        up_->setVisible(scroll_ > 0);
+        down_->setVisible(scroll_ < maxScroll());
+        up_->raise();
+        down_->raise();
+    }
+    // The part of the window where items can be seen and clicked (below and above the arrows).
+    QRect clearArea() const {
+        int top = up_->isVisible() ? up_->height() : 0;
+        int bottom = down_->isVisible() ? down_->height() : 0;
+        return QRect(0, top, width(), visible_ - top - bottom);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override {
+        e->accept();
+        scrollBy(-e->angleDelta().y() / 120 * QtMenuPresenter::scrollStep);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(dark_ ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 38), 1));
-        p.setBrush(dark_ ? QColor(40, 40, 43, 248) : QColor(242, 242, 244, 250));
+        p.setBrush(faceColor(dark_));
         p.drawRoundedRect(r, QtMenuPresenter::cornerRadius, QtMenuPresenter::cornerRadius);
     }
     void hideEvent(QHideEvent* e) override {
@@ -72,6 +151,10 @@ protected:
 private:
     bool dark_;
     std::function<void()> closedByUser_;
+    QWidget* strip_;
+    ScrollArrow* up_ = nullptr;
+    ScrollArrow* down_ = nullptr;
+    int content_ = 0, visible_ = 0, scroll_ = 0;
 };
 
 class SeparatorView : public QWidget {
@@ -195,35 +278,43 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     }
 
     Shown shown;
+    auto* menuWindow = window.get();
+    menuWindow->resize(static_cast<int>(width), 1);
+    QWidget* strip = menuWindow->strip();
     double y = verticalPadding;
     for (std::size_t i = 0; i < menu.numberOfItems(); ++i) {
         auto& item = *menu.itemAt(i);
         QWidget* row = nullptr;
         double height = plainItemHeight;
         if (auto* view = item.view()) {
-            view->setParent(window.get());
+            view->setParent(strip);
             shown.views.emplace_back(view);
             row = view;
             height = std::max(1, view->height());
         } else if (item.isSeparator()) {
-            row = new SeparatorView(window.get());
+            row = new SeparatorView(strip);
             height = separatorHeight;
         } else if (item.isSectionHeader()) {
-            row = new SectionHeaderView(QString::fromStdString(item.title()), window.get());
+            row = new SectionHeaderView(QString::fromStdString(item.title()), strip);
             height = sectionHeaderHeight;
         } else {
-            row = new PlainItemView(menu, i, window.get());
+            row = new PlainItemView(menu, i, strip);
         }
         row->setGeometry(0, static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
         shown.rows.push_back(row);
         y += height;
     }
-    double height = y + verticalPadding;
+    double content = y + verticalPadding;
+    // A menu taller than the room below its anchor ends 5 points above the screen's bottom and
+    // scrolls, as native menus do.
+    double room = std::max(4 * plainItemHeight, anchor.minY() - (screen.y + screenMargin));
+    double height = std::min(content, std::floor(room));
 
     double x = std::clamp(anchor.x, screen.x + 5, std::max(screen.x + 5, screen.maxX() - 5 - width));
     shown.frame = Rect{x, anchor.minY() - height, width, height};
     window->setGeometry(static_cast<int>(x - screen.x), static_cast<int>(screen.maxY() - anchor.minY()),
                         static_cast<int>(width), static_cast<int>(height));
+    menuWindow->setHeights(static_cast<int>(content), static_cast<int>(height));
     window->show();
     for (auto& view : shown.views)
         if (view) view->show();
@@ -253,7 +344,7 @@ std::optional<Rect> QtMenuPresenter::frameOfItem(const Menu& menu, std::size_t i
     auto it = shown_.find(&menu);
     if (it == shown_.end() || index >= it->second.rows.size()) return std::nullopt;
     auto& shown = it->second;
-    QRect g = shown.rows[index]->geometry();
+    QRect g = shown.rows[index]->geometry().translated(shown.rows[index]->parentWidget()->pos());
     return Rect{shown.frame.x + g.x(), shown.frame.maxY() - g.y() - g.height(),
                 static_cast<double>(g.width()), static_cast<double>(g.height())};
 }
@@ -285,6 +376,29 @@ void QtMenuPresenter::simulateClick(Menu& menu, Point location) {
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(target, &release);
+}
+
+void QtMenuPresenter::simulateScroll(Menu& menu, Point location, int steps) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end() || !it->second.frame.contains(location)) return;
+    auto& shown = it->second;
+    QPointF inWindow(location.x - shown.frame.x, shown.frame.maxY() - location.y);
+    QWheelEvent wheel(inWindow, shown.window->mapToGlobal(inWindow), QPoint(), QPoint(0, -120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(shown.window.get(), &wheel);
+}
+
+bool QtMenuPresenter::isItemVisible(const Menu& menu, std::size_t index) const {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end() || index >= it->second.rows.size()) return false;
+    auto* row = it->second.rows[index];
+    QRect g = row->geometry().translated(row->parentWidget()->pos());
+    return static_cast<MenuWindow*>(it->second.window.get())->clearArea().contains(g);
+}
+
+double QtMenuPresenter::scrollOffset(const Menu& menu) const {
+    auto it = shown_.find(&menu);
+    return it == shown_.end() ? 0 : static_cast<MenuWindow*>(it->second.window.get())->scroll();
 }
 
 }  // namespace platform::qt

@@ -30,6 +30,10 @@ public:
     QWidget* window(const Menu& menu) const override;
     bool isDark(const Menu& menu) const override;
     void simulateClick(Menu& menu, Point location) override;
+    void simulateScroll(Menu& menu, Point location, int steps) override;
+    bool isItemVisible(const Menu& menu, std::size_t index) const override;
+    // How far a scrolling menu has scrolled, in points from its top (0 when it fits).
+    double scrollOffset(const Menu& menu) const;
 
     // Layout of the popup, in points.
     static constexpr double verticalPadding = 5;
@@ -39,6 +43,11 @@ public:
     static constexpr int sectionHeaderFontSize = 11;
     static constexpr double minimumWidth = 220;
     static constexpr double cornerRadius = 7;
+    // A menu taller than its screen: it ends this far above the screen's bottom, shows arrows of
+    // this height where more items lie, and a wheel step or an arrow click moves this far.
+    static constexpr double screenMargin = 5;
+    static constexpr double scrollArrowHeight = 18;
+    static constexpr int scrollStep = 24;
 
 private:
     struct Shown {

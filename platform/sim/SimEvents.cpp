@@ -62,6 +62,10 @@ void SimEvents::disableTaps(std::uint32_t reason) {
 }
 
 platform::EventMonitor SimEvents::addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) {
+    if (refuseGlobalMonitors > 0) {
+        --refuseGlobalMonitors;
+        return {};
+    }
     int id = nextID_++;
     globals_.push_back({id, mask, std::move(handler)});
     return platform::EventMonitor([this, id] {
@@ -70,6 +74,10 @@ platform::EventMonitor SimEvents::addGlobalMonitor(std::uint64_t mask, GlobalHan
 }
 
 platform::EventMonitor SimEvents::addLocalMonitor(std::uint64_t mask, LocalHandler handler) {
+    if (refuseLocalMonitors > 0) {
+        --refuseLocalMonitors;
+        return {};
+    }
     int id = nextID_++;
     locals_.push_back({id, mask, std::move(handler)});
     return platform::EventMonitor([this, id] {

@@ -41,6 +41,10 @@ public:
     // Every posted (not hardware) event, for traces; it sees events that an untrusted process
     // posts too, which go no further.
     std::function<void(const platform::CGEvent&)> postObserver;
+    // The next N requests for a global (or local) monitor are refused, as the system refuses
+    // one it cannot install: the caller gets an empty monitor.
+    int refuseGlobalMonitors = 0;
+    int refuseLocalMonitors = 0;
     std::size_t tapCount() const;  // taps that still exist
     std::size_t globalMonitorCount() const { return globals_.size(); }
     std::size_t localMonitorCount() const { return locals_.size(); }

@@ -1,5 +1,6 @@
 #include "platform/sim/SimWindowServer.h"
 
+#include <optional>
 #include <sstream>
 
 namespace sim {
@@ -7,6 +8,13 @@ namespace sim {
 using platform::Value;
 
 namespace {
+
+std::optional<Value> next(std::deque<Value>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto v = std::move(answers.front());
+    answers.pop_front();
+    return v;
+}
 
 std::string describe(const char* verb, const std::vector<int>& ws, const std::vector<std::uint64_t>& ss) {
     std::ostringstream o;
@@ -20,6 +28,7 @@ std::string describe(const char* verb, const std::vector<int>& ws, const std::ve
 }  // namespace
 
 Value SimWindowServer::copyManagedDisplaySpaces(int) {
+    if (auto scripted = next(displaySpacesAnswers)) return *scripted;
     if (desktop_.displaySpacesOverride) return *desktop_.displaySpacesOverride;
     Value::Array displays;
     for (auto& d : desktop_.displays()) {
@@ -79,6 +88,7 @@ void SimWindowServer::removeWindowsFromSpaces(int, const Value& windows, const V
 }
 
 Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
+    if (auto scripted = next(spacesForWindowsAnswers)) return *scripted;
     if ((selectorMask & 7) == 0) return Value(Value::Array{});
     std::set<std::uint64_t> found;
     for (auto n : windowNumbersIn(windows))
@@ -96,20 +106,26 @@ Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
 }
 
 Value SimWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    if (auto scripted = next(windowListAnswers)) return *scripted;
     if (desktop_.windowListOverride) return *desktop_.windowListOverride;
     bool onScreenOnly = options & platform::windowlist::optionOnScreenOnly;
+    // Built in place: a braced list would copy every key and the bounds dictionary once more.
     Value::Array out;
+    out.reserve(desktop_.windows().size());
     for (auto& [n, w] : desktop_.windows()) {
         if (onScreenOnly && !desktop_.isVisible(w)) continue;
-        out.emplace_back(Value::Dictionary{
-            {"kCGWindowNumber", Value(std::int64_t{w.number})},
-            {"kCGWindowOwnerName", Value(w.ownerName)},
-            {"kCGWindowLayer", Value(std::int64_t{w.layer})},
-            {"kCGWindowAlpha", Value(w.alpha)},
-            {"kCGWindowBounds", Value(Value::Dictionary{{"X", Value(w.bounds.x)},
-                                                        {"Y", Value(w.bounds.y)},
-                                                        {"Width", Value(w.bounds.width)},
-                                                        {"Height", Value(w.bounds.height)}})}});
+        Value::Dictionary bounds;
+        bounds.emplace("X", w.bounds.x);
+        bounds.emplace("Y", w.bounds.y);
+        bounds.emplace("Width", w.bounds.width);
+        bounds.emplace("Height", w.bounds.height);
+        Value::Dictionary info;
+        info.emplace("kCGWindowNumber", std::int64_t{w.number});
+        info.emplace("kCGWindowOwnerName", w.ownerName);
+        info.emplace("kCGWindowLayer", std::int64_t{w.layer});
+        info.emplace("kCGWindowAlpha", w.alpha);
+        info.emplace("kCGWindowBounds", std::move(bounds));
+        out.emplace_back(std::move(info));
     }
     return Value(std::move(out));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+
 #include "platform/WindowServer.h"
 #include "platform/sim/Desktop.h"
 
@@ -24,6 +26,12 @@ public:
 
     // Every call that changes something, in order, as "add 101 [7]"; tests read it.
     std::vector<std::string> calls;
+
+    // Answers handed out, first in first out, instead of the desktop's own: a window server
+    // answering malformed, or whatever a fuzzer makes up.
+    std::deque<platform::Value> spacesForWindowsAnswers;
+    std::deque<platform::Value> windowListAnswers;
+    std::deque<platform::Value> displaySpacesAnswers;
 
 private:
     Desktop& desktop_;

@@ -63,15 +63,26 @@ std::pair<std::size_t, SpaceRowView*> rowNumber(const platform::Menu& menu, cons
 
 platform::Point centreOf(const platform::Rect& r) { return {r.midX(), r.midY()}; }
 
-platform::Rect itemFrame(Simulator& s, const platform::Menu& menu, std::size_t index) {
+platform::Rect itemFrame(Simulator& s, platform::Menu& menu, std::size_t index) {
     auto* presenter = s.world().statusBar.presenter();
+    // An item of a menu taller than the screen is scrolled to first, a wheel step at a time, as
+    // a user would.
+    if (presenter && !presenter->isItemVisible(menu, index)) {
+        auto open = presenter->frame(menu);
+        auto item = presenter->frameOfItem(menu, index);
+        if (open && item) {
+            int direction = item->midY() < open->midY() ? 1 : -1;
+            for (int i = 0; i < 1000 && !presenter->isItemVisible(menu, index); ++i)
+                presenter->simulateScroll(menu, centreOf(*open), direction);
+        }
+    }
     auto frame = presenter ? presenter->frameOfItem(menu, index) : std::nullopt;
     if (!frame) throw ScenarioError("the menu is not on screen");
     return *frame;
 }
 
 // Moves the pointer over a row and lets one hover tick pass.
-void hoverRow(Simulator& s, const platform::Menu& menu, std::size_t index) {
+void hoverRow(Simulator& s, platform::Menu& menu, std::size_t index) {
     s.world().events.movePointer(centreOf(itemFrame(s, menu, index)));
     s.world().runFor(SpaceRowView::hoverInterval);
 }
@@ -135,7 +146,8 @@ void clickPlainItem(Simulator& s, const Args& a, std::string_view action) {
 }
 
 const Verb menu("menu",
-                "menu open|close|preferences|quit | menu hover|click N | menu rename|rename-cancel N TEXT",
+                "menu open|close|preferences|quit | menu hover|click N | menu scroll up|down [STEPS] | "
+                "menu rename|rename-cancel N TEXT",
                 [](Simulator& s, const Args& a) {
     a.expectCount(1, 1000);
     auto& what = a.word(1);
@@ -166,9 +178,20 @@ const Verb menu("menu",
         clickPlainItem(s, a, "showPreferences");
     } else if (what == "quit") {
         clickPlainItem(s, a, "terminate:");
+    } else if (what == "scroll") {
+        // Wheel steps over the open menu: "menu scroll down 5".
+        a.expectCount(2, 3);
+        auto& m = openMenu(s, a);
+        auto& way = a.word(2);
+        if (way != "up" && way != "down") throw ScenarioError("usage: menu scroll up|down [STEPS]");
+        int steps = a.has(3) ? static_cast<int>(a.integer(3)) : 1;
+        auto* presenter = s.world().statusBar.presenter();
+        if (auto frame = presenter ? presenter->frame(m) : std::nullopt)
+            presenter->simulateScroll(m, centreOf(*frame), way == "down" ? steps : -steps);
+        settle(s);
     } else {
         throw ScenarioError("usage: menu open|close|preferences|quit | menu hover|click N | "
-                            "menu rename|rename-cancel N TEXT");
+                            "menu scroll up|down [STEPS] | menu rename|rename-cancel N TEXT");
     }
 });
 
@@ -265,6 +288,12 @@ const StateField menuState("menu", [](Simulator& s) -> json {
     }
     j["rows"] = rows;
     j["items"] = items;
+    // Where an open menu sits and how far a menu taller than the screen has scrolled.
+    auto* presenter = s.world().statusBar.presenter();
+    auto frame = presenter && menu->isTracking() ? presenter->frame(*menu) : std::nullopt;
+    j["height"] = frame ? json(frame->height) : json(nullptr);
+    auto* qtPresenter = dynamic_cast<platform::qt::QtMenuPresenter*>(presenter);
+    j["scroll"] = qtPresenter && menu->isTracking() ? json(qtPresenter->scrollOffset(*menu)) : json(nullptr);
     j["headers"] = headers;
     return j;
 });

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "Simulator.h"
+#include "platform/Fonts.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/RuntimeDirectory.h"
 
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
     QApplication qtApp(argc, argv);
+    // The simulated desktop has no font of its own: Inter stands in for a desktop's, when installed.
+    platform::setSystemFontFamily("Inter");
     sim::WorldOptions options;
     options.defaultsDirectory = defaultsDir;
     simtool::Simulator simulator(options, out);
