@@ -149,6 +149,7 @@ TEST_F(FileDefaultsTest, AnUnreadableFileIsAnEmptyDomainLoggedOnceAndKeptAside) 
         auto d = open();
         d->set("SpaceNames", Value(Value::Dictionary{{"u", Value("Mail")}}));
         d->set("SignTextSize", Value(120.0));
+        d->flush();
         good = readFile(file());
     }
     const BadFile cases[] = {
@@ -295,12 +296,15 @@ TEST_F(FileDefaultsTest, TheGenerationMovesOnARealChangeOfTheProgramsDomainOnly)
 TEST_F(FileDefaultsTest, SettingTheStoredValueAgainDoesNotTouchTheFile) {
     auto d = open();
     d->set("SignTextSize", Value(120.0));
+    d->flush();  // the first write is on the writer thread; mark the file only after it
     // Mark the file by hand: an unchanged set must not write it back.
     writeFile(file(), readFile(file()) + " ");
     auto marked = readFile(file());
     d->set("SignTextSize", Value(120.0));
+    d->flush();
     EXPECT_EQ(readFile(file()), marked);
     d->set("Missing", Value());
+    d->flush();
     EXPECT_EQ(readFile(file()), marked) << "removing a key that is not there";
 }
 
