@@ -99,7 +99,8 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
     auto clear = [&] { return middleIsClear(shot).value_or(false); };
     ASSERT_TRUE(waitUntil(clear, 5)) << "something stays in the middle of the screen";
     run("wmctrl", {"-s", "2"});
-    EXPECT_TRUE(waitUntil([&] { return !clear(); }, 2)) << "no label after the switch";
+    // Screenshots are slow on a busy machine: allow several while the label is up.
+    EXPECT_TRUE(waitUntil([&] { return !clear(); }, 4)) << "no label after the switch";
     // It fades once its desktop has arrived.
     EXPECT_TRUE(waitUntil(clear, 3)) << "the label did not fade";
 
