@@ -66,11 +66,8 @@ platform::EventMonitor SimEvents::addGlobalMonitor(std::uint64_t mask, GlobalHan
         --refuseGlobalMonitors;
         return {};
     }
-    int id = nextID_++;
-    globals_.push_back({id, mask, std::move(handler)});
-    return platform::EventMonitor([this, id] {
-        std::erase_if(globals_, [id](auto& g) { return g.id == id; });
-    });
+    int id = globals_.add(mask, std::move(handler));
+    return platform::EventMonitor([this, id] { globals_.remove(id); });
 }
 
 platform::EventMonitor SimEvents::addLocalMonitor(std::uint64_t mask, LocalHandler handler) {
@@ -78,11 +75,8 @@ platform::EventMonitor SimEvents::addLocalMonitor(std::uint64_t mask, LocalHandl
         --refuseLocalMonitors;
         return {};
     }
-    int id = nextID_++;
-    locals_.push_back({id, mask, std::move(handler)});
-    return platform::EventMonitor([this, id] {
-        std::erase_if(locals_, [id](auto& l) { return l.id == id; });
-    });
+    int id = locals_.add(mask, std::move(handler));
+    return platform::EventMonitor([this, id] { locals_.remove(id); });
 }
 
 void SimEvents::deliverInput(const platform::InputEvent& event) {
@@ -93,28 +87,19 @@ void SimEvents::deliverInput(const platform::InputEvent& event) {
     auto bit = platform::nsevent::maskFor(event.type);
     if (desktop_.programFrontmost || desktop_.programMenuOpen) {
         // Local monitors in turn; one that consumes the event stops it.
-        std::vector<int> ids;
-        for (auto& l : locals_) ids.push_back(l.id);
         std::optional<platform::InputEvent> current = event;
-        for (int id : ids) {
-            auto it = std::find_if(locals_.begin(), locals_.end(), [id](auto& l) { return l.id == id; });
-            if (it == locals_.end() || !(it->mask & bit)) continue;
-            auto handler = it->handler;
+        locals_.each(bit, [&](const LocalHandler& handler) {
             current = handler(*current);
-            if (!current) break;
-        }
+            return current.has_value();
+        });
         if (current && event.type == platform::nsevent::keyDown && desktop_.programMenuOpen &&
             menuKeyReceiver)
             menuKeyReceiver(*current);
     } else {
-        std::vector<int> ids;
-        for (auto& g : globals_) ids.push_back(g.id);
-        for (int id : ids) {
-            auto it = std::find_if(globals_.begin(), globals_.end(), [id](auto& g) { return g.id == id; });
-            if (it == globals_.end() || !(it->mask & bit)) continue;
-            auto handler = it->handler;
+        globals_.each(bit, [&](const GlobalHandler& handler) {
             handler(event);
-        }
+            return true;
+        });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/EventMonitors.h"
 #include "platform/Events.h"
 #include "platform/sim/Desktop.h"
 
@@ -56,23 +57,12 @@ private:
         bool enabled = false;
         bool isEnabled() const override { return enabled; }
     };
-    struct Global {
-        int id;
-        std::uint64_t mask;
-        GlobalHandler handler;
-    };
-    struct Local {
-        int id;
-        std::uint64_t mask;
-        LocalHandler handler;
-    };
     void toTaps(const platform::CGEvent& event);
 
     Desktop& desktop_;
     std::vector<std::weak_ptr<Tap>> taps_;
-    std::vector<Global> globals_;
-    std::vector<Local> locals_;
-    int nextID_ = 1;
+    platform::EventMonitors<GlobalHandler> globals_;
+    platform::EventMonitors<LocalHandler> locals_;
 };
 
 }  // namespace sim

@@ -96,35 +96,27 @@ std::shared_ptr<EventTap> X11Events::tapCreate(int, int, int, std::uint64_t, Tap
 void X11Events::tapEnable(EventTap& tap, bool enable) { static_cast<Tap&>(tap).enabled = enable; }
 
 EventMonitor X11Events::addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) {
-    int id = nextID_++;
-    globals_.push_back({id, mask, std::move(handler)});
+    int id = globals_.add(mask, std::move(handler));
     monitorsChanged();
     return EventMonitor([this, id] {
-        std::erase_if(globals_, [id](auto& g) { return g.id == id; });
+        globals_.remove(id);
         monitorsChanged();
     });
 }
 
 EventMonitor X11Events::addLocalMonitor(std::uint64_t mask, LocalHandler handler) {
-    int id = nextID_++;
-    locals_.push_back({id, mask, std::move(handler)});
+    int id = locals_.add(mask, std::move(handler));
     monitorsChanged();
     return EventMonitor([this, id] {
-        std::erase_if(locals_, [id](auto& l) { return l.id == id; });
+        locals_.remove(id);
         monitorsChanged();
     });
 }
 
 Point X11Events::mouseLocation() const { return toGlobal(QPointF(QCursor::pos())); }
 
-std::uint64_t X11Events::globalMask() const {
-    std::uint64_t mask = 0;
-    for (auto& g : globals_) mask |= g.mask;
-    return mask;
-}
-
 void X11Events::monitorsChanged() {
-    auto mask = globalMask();
+    auto mask = globals_.mask();
     // Only the raw events someone listens to are selected, so an idle desktop wakes nobody.
     std::uint32_t raw = 0;
     if (mask & kButtonMask) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
@@ -186,15 +178,10 @@ bool X11Events::rawEvent(const xcb_generic_event_t& event) {
 void X11Events::toGlobals(const InputEvent& event) {
     // Global monitors hear other applications' input only.
     if (programActive_ && programActive_()) return;
-    auto bit = maskFor(event.type);
-    std::vector<int> ids;
-    for (auto& g : globals_) ids.push_back(g.id);
-    for (int id : ids) {
-        auto it = std::find_if(globals_.begin(), globals_.end(), [id](auto& g) { return g.id == id; });
-        if (it == globals_.end() || !(it->mask & bit)) continue;
-        auto handler = it->handler;
+    globals_.each(maskFor(event.type), [&](const GlobalHandler& handler) {
         handler(event);
-    }
+        return true;
+    });
 }
 
 void X11Events::samplePointer() {
@@ -210,18 +197,12 @@ bool X11Events::eventFilter(QObject* watched, QEvent* event) {
     if (!event->spontaneous() || !qobject_cast<QWindow*>(watched)) return false;
     auto input = fromQt(event);
     if (!input) return false;
-    auto bit = maskFor(input->type);
-    std::vector<int> ids;
-    for (auto& l : locals_) ids.push_back(l.id);
     std::optional<InputEvent> current = input;
-    for (int id : ids) {
-        auto it = std::find_if(locals_.begin(), locals_.end(), [id](auto& l) { return l.id == id; });
-        if (it == locals_.end() || !(it->mask & bit)) continue;
-        auto handler = it->handler;
+    locals_.each(maskFor(input->type), [&](const LocalHandler& handler) {
         current = handler(*current);
-        if (!current) return true;  // consumed
-    }
-    return false;
+        return current.has_value();
+    });
+    return !current;  // a monitor consumed it
 }
 
 }  // namespace platform::x11

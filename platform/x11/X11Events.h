@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/DockSwitcher.h"
+#include "platform/EventMonitors.h"
 #include "platform/Events.h"
 #include "platform/x11/X11Connection.h"
 
@@ -46,21 +47,10 @@ private:
         bool enabled = false;
         bool isEnabled() const override { return enabled; }
     };
-    struct Global {
-        int id;
-        std::uint64_t mask;
-        GlobalHandler handler;
-    };
-    struct Local {
-        int id;
-        std::uint64_t mask;
-        LocalHandler handler;
-    };
     bool rawEvent(const xcb_generic_event_t& event);
     void toGlobals(const InputEvent& event);
     void samplePointer();
     void monitorsChanged();
-    std::uint64_t globalMask() const;
 
     X11Connection& x_;
     std::function<bool()> programActive_;
@@ -68,10 +58,9 @@ private:
     std::uint8_t xiOpcode_ = 0;
     int listener_ = 0;
     std::uint32_t selectedRaw_ = 0;
-    std::vector<Global> globals_;
-    std::vector<Local> locals_;
+    EventMonitors<GlobalHandler> globals_;
+    EventMonitors<LocalHandler> locals_;
     bool filtering_ = false;
-    int nextID_ = 1;
     QTimer sampler_;
     bool samplePending_ = false;
     QPoint lastPointer_;
