@@ -28,6 +28,10 @@ const Goal kGoals[] = {
     {"BM_RecordEngagement_SameDesktop", "BM_OneUuidCompare", 3},
     {"BM_MissionControlRule_200Windows3Screens", nullptr, 2000},
     {"BM_MenuNeedsUpdate_16DesktopsWithColours", nullptr, 500'000},
+    {"BM_MenuNeedsUpdate_16DesktopsWithColoursAfterSwitch", nullptr, 500'000},
+    // Linear in desktops: four times the desktops, at most about four times the time.
+    {"BM_MenuNeedsUpdate_64DesktopsWithColours", "BM_MenuNeedsUpdate_16DesktopsWithColours", 4.5},
+    {"BM_MenuNeedsUpdate_64DesktopsWithColoursAfterSwitch", "BM_MenuNeedsUpdate_16DesktopsWithColoursAfterSwitch", 4.5},
 };
 
 // The console output as usual, plus each benchmark's CPU time per iteration in nanoseconds.
@@ -60,7 +64,7 @@ public:
             auto baseline = nanoseconds_.find(goal.baseline);
             if (baseline == nanoseconds_.end() || baseline->second <= 0) continue;
             double ratio = measured->second / baseline->second;
-            std::printf("%-44s %5.2fx %s  goal within %.0fx: %s\n", goal.measured, ratio, goal.baseline,
+            std::printf("%-44s %5.2fx %s  goal within %gx: %s\n", goal.measured, ratio, goal.baseline,
                         goal.limit, ratio <= goal.limit ? "met" : "NOT MET");
         }
     }

@@ -61,6 +61,13 @@ void Menu::removeAllItems() {
     old.clear();
 }
 
+std::vector<std::unique_ptr<MenuItem>> Menu::takeAllItems() {
+    auto taken = std::move(items_);
+    items_.clear();
+    for (auto& item : taken) item->menu_ = nullptr;
+    return taken;
+}
+
 MenuItem* Menu::itemAt(std::size_t index) const {
     return index < items_.size() ? items_[index].get() : nullptr;
 }

@@ -130,6 +130,8 @@ public:
 
     MenuItem& addItem(std::unique_ptr<MenuItem> item);
     void removeAllItems();
+    // Empties the menu and hands its items to the caller, who may add them again.
+    std::vector<std::unique_ptr<MenuItem>> takeAllItems();
     const std::vector<std::unique_ptr<MenuItem>>& items() const { return items_; }
     std::size_t numberOfItems() const { return items_.size(); }
     MenuItem* itemAt(std::size_t index) const;

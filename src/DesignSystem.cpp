@@ -129,8 +129,10 @@ void ElidingLabel::paintEvent(QPaintEvent*) {
 
 void ElidingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    setToolTip(displayedText() == text() ? QString() : text());
+    updateToolTip();
 }
+
+void ElidingLabel::updateToolTip() { setToolTip(displayedText() == text() ? QString() : text()); }
 
 // WrappingCheckBox ------------------------------------------------------------------------------
 

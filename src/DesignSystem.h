@@ -67,6 +67,9 @@ public:
     QSize minimumSizeHint() const override;
     // The text as drawn at the current width.
     QString displayedText() const;
+    // The whole text as tool tip while it is cut, none otherwise; a resize keeps it in step, a
+    // new text or font at the same width needs this call.
+    void updateToolTip();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

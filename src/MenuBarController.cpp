@@ -197,12 +197,44 @@ std::optional<QColor> MenuBarController::heatGlow(const SpaceInfo& space) {
 
 // The dropdown -------------------------------------------------------------------------------
 
+namespace {
+
+// The rows of the last opening, to be shown again: a desktop keeps its row from one opening to
+// the next, so an opening redraws only what changed.
+class KeptRows {
+public:
+    explicit KeptRows(std::vector<std::unique_ptr<platform::MenuItem>> items) {
+        for (auto& item : items)
+            if (dynamic_cast<SpaceRowView*>(item->view())) items_.push_back(std::move(item));
+    }
+    // The item of the desktop's row, or null for a desktop the last opening did not list. The
+    // search starts after the last find, so rows in an unchanged order are found at once.
+    std::unique_ptr<platform::MenuItem> take(const std::string& uuid) {
+        for (std::size_t k = 0; k < items_.size(); ++k) {
+            std::size_t i = (next_ + k) % items_.size();
+            if (items_[i] && static_cast<SpaceRowView*>(items_[i]->view())->space().uuid == uuid) {
+                next_ = i + 1;
+                return std::move(items_[i]);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<std::unique_ptr<platform::MenuItem>> items_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace
+
 void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
     auto& manager = SpaceManager::shared();
     manager.reload();
     auto theme = PreferencesStore::shared().theme();
     menu.setAppearance(theme.isDark);
-    menu.removeAllItems();
+    // Every item leaves the menu; the desktops' rows come back with this opening's values, and
+    // the rows of desktops that have gone are released when `kept` goes.
+    KeptRows kept(menu.takeAllItems());
 
     // With desktops on more than one display, a header with the display's name stands above each
     // display's rows, so that two displays' "Desktop 1" can be told apart.
@@ -221,16 +253,24 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
         }
         lastDisplay = &space.displayUUID;
         bool active = space.spaceID == manager.activeSpaceID();
-        auto row = std::make_unique<SpaceRowView>(space, manager.displayName(space), dotColor(space),
-                                                  active, heatGlow(space));
+        SpaceRowView* row = nullptr;
+        auto item = kept.take(space.uuid);
+        if (item) {
+            row = static_cast<SpaceRowView*>(item->view());
+            row->setContent(space, manager.displayName(space), dotColor(space), active, heatGlow(space));
+        } else {
+            auto made = std::make_unique<SpaceRowView>(space, manager.displayName(space), dotColor(space),
+                                                       active, heatGlow(space));
+            row = made.get();
+            item = std::make_unique<platform::MenuItem>();
+            item->setKeyEquivalentModifierMask(0);
+            item->setView(std::move(made));
+        }
         row->onSwitch = [space] { SpaceManager::shared().switchTo(space); };
         row->onCommitRename = [space](const std::string& text) {
             SpaceManager::shared().setName(text, space);
         };
-        auto item = std::make_unique<platform::MenuItem>();
         item->setRepresentedObject(space);
-        item->setKeyEquivalentModifierMask(0);
-        item->setView(std::move(row));
         menu.addItem(std::move(item));
     }
 

@@ -28,6 +28,8 @@ constexpr int kButtonSize = 22;
 constexpr int kLabelToButton = 8;
 constexpr int kEditHeight = 20;
 constexpr double kSymbolSize = 16;
+// A desktop's dot takes a few looks in turn (active, warm to cold, in either appearance).
+constexpr std::size_t kKeptDotPictures = 8;
 
 class DotView : public QWidget {
 public:
@@ -133,17 +135,10 @@ SpaceRowView::~SpaceRowView() {
 }
 
 void SpaceRowView::setup() {
-    static_cast<DotView*>(dotView_)->setImage(makeDot());
-
-    QFont font = rowFont(isActive_);
-    label_->setText(QString::fromStdString(displayName_));
-    label_->setFont(font);
     label_->setForegroundRole(QPalette::WindowText);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     label_->setTextFormat(Qt::PlainText);
 
-    editField_->setText(QString::fromStdString(displayName_));
-    editField_->setFont(font);
     editField_->setFrame(true);
     editField_->setReadOnly(false);
     editField_->installEventFilter(this);
@@ -155,7 +150,70 @@ void SpaceRowView::setup() {
     QObject::connect(renameButton_, &QAbstractButton::clicked, this, [this] { renameClicked(); });
 
     setFixedHeight(rowHeight);
-    layoutSubviews();
+    applyContent();
+}
+
+void SpaceRowView::setContent(SpaceInfo space, std::string name, QColor dotColor, bool isActive,
+                              std::optional<QColor> heatGlow) {
+    endSession();
+    onSwitch = nullptr;
+    onCommitRename = nullptr;
+    space_ = std::move(space);
+    displayName_ = std::move(name);
+    dotColor_ = dotColor;
+    isActive_ = isActive;
+    heatGlow_ = std::move(heatGlow);
+    if (size() != QSize(rowWidth, rowHeight)) resize(rowWidth, rowHeight);
+    applyContent();
+}
+
+void SpaceRowView::applyContent() {
+    // The outline follows the menu's appearance, so the appearance is part of the look.
+    DotLook look{dotColor_, isActive_, heatGlow_, menuIsDark()};
+    if (look != dotLook_) {
+        static_cast<DotView*>(dotView_)->setImage(dotPicture(look));
+        dotLook_ = std::move(look);
+    }
+
+    // The edit field takes font and text when a rename starts.
+    bool measure = false;
+    QFont font = rowFont(isActive_);
+    if (font != font_) {
+        label_->setFont(font);
+        font_ = std::move(font);
+        measure = true;
+    }
+    QString name = QString::fromStdString(displayName_);
+    if (label_->text() != name) {
+        label_->setText(name);
+        measure = true;
+    }
+    if (measure) {
+        layoutSubviews();
+        static_cast<ElidingLabel*>(label_)->updateToolTip();
+    }
+}
+
+QImage SpaceRowView::dotPicture(const DotLook& look) {
+    auto kept = std::find_if(dotPictures_.begin(), dotPictures_.end(), [&](auto& p) { return p.first == look; });
+    if (kept != dotPictures_.end()) return kept->second;
+    QImage picture = drawDot(outlineFor(look.color, look.dark));
+    if (dotPictures_.size() >= kKeptDotPictures) dotPictures_.erase(dotPictures_.begin());
+    dotPictures_.emplace_back(look, picture);
+    return picture;
+}
+
+// Ends what an opening left behind as the row's release would: a rename is dropped without a
+// report, its key monitor goes, the hover look and its timer end.
+void SpaceRowView::endSession() {
+    hoverTimer_.cancel();
+    if (isEditing_) cancelRenaming();
+    removeMonitor();
+    renameButton_->hide();
+    if (highlight_) {
+        highlight_.reset();
+        update();
+    }
 }
 
 void SpaceRowView::layoutSubviews() {
@@ -188,29 +246,35 @@ QColor mixed(const QColor& a, const QColor& b, double t) {
 
 QColor SpaceRowView::menuBackground(bool dark) { return dark ? QColor(40, 40, 43) : QColor(242, 242, 244); }
 
-std::optional<QColor> SpaceRowView::dotOutline() const {
+bool SpaceRowView::menuIsDark() {
+    auto theme = PreferencesStore::shared().theme();
+    return theme.isDark.value_or(AppContext::exists() && services().appearance && services().appearance->isDark());
+}
+
+std::optional<QColor> SpaceRowView::dotOutline() const { return outlineFor(dotColor_, menuIsDark()); }
+
+std::optional<QColor> SpaceRowView::outlineFor(const QColor& dot, bool dark) {
     // A pale dot on a light menu (or a dark one on a dark menu) gets a hairline in a deeper
     // shade of its own colour, so that its shape still shows.
-    auto theme = PreferencesStore::shared().theme();
-    bool dark = theme.isDark.value_or(AppContext::exists() && services().appearance && services().appearance->isDark());
     QColor background = menuBackground(dark);
-    if (contrastBetween(dotColor_, background) >= 3) return std::nullopt;
+    if (contrastBetween(dot, background) >= 3) return std::nullopt;
     QColor toward = dark ? QColor(Qt::white) : QColor(Qt::black);
     for (double t = 0.3; t < 1; t += 0.05) {
-        QColor shade = mixed(dotColor_, toward, t);
+        QColor shade = mixed(dot, toward, t);
         if (contrastBetween(shade, background) >= 3) return shade;
     }
     return toward;
 }
 
-QImage SpaceRowView::makeDot() const {
+QImage SpaceRowView::makeDot() const { return drawDot(dotOutline()); }
+
+QImage SpaceRowView::drawDot(const std::optional<QColor>& outline) const {
     const qreal scale = 2;
     QImage image(QSize(qRound(kDotSize * scale), qRound(kDotSize * scale)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    auto outline = dotOutline();
     if (isActive_) {
         p.setPen(outline ? QPen(*outline, 1) : Qt::NoPen);
         p.setBrush(dotColor_);
@@ -342,6 +406,7 @@ void SpaceRowView::renameClicked() {
     isEditing_ = true;
     label_->hide();
     renameButton_->hide();
+    if (font_ && editField_->font() != *font_) editField_->setFont(*font_);
     editField_->setText(QString::fromStdString(displayName_));
     editField_->show();
     editField_->setFocus(Qt::OtherFocusReason);

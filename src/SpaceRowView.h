@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SpaceManager.h"
 #include "platform/Events.h"
@@ -30,6 +32,12 @@ public:
     SpaceRowView(SpaceInfo space, std::string name, QColor dotColor, bool isActive,
                  std::optional<QColor> heatGlow, QWidget* parent = nullptr);
     ~SpaceRowView() override;
+
+    // Shows another opening's values, exactly as a row made with them would: what the last
+    // opening left behind (a rename still open, the hover look, the closures) ends as it would
+    // with the row's release. Only what changed is redrawn or measured again.
+    void setContent(SpaceInfo space, std::string name, QColor dotColor, bool isActive,
+                    std::optional<QColor> heatGlow);
 
     // Set by the creator: what a click and a confirmed rename do.
     std::function<void()> onSwitch;
@@ -72,7 +80,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the dot's picture is drawn from; the same look needs no new picture.
+    struct DotLook {
+        QColor color;
+        bool active;
+        std::optional<QColor> glow;
+        bool dark;  // the menu's appearance, which decides the outline
+        bool operator==(const DotLook&) const = default;
+    };
+
     void setup();
+    // Brings dot, font, label and field in line with the stored values.
+    void applyContent();
+    void endSession();
+    QImage drawDot(const std::optional<QColor>& outline) const;
+    // The picture of a look, drawn once and kept for the next few looks.
+    QImage dotPicture(const DotLook& look);
+    static std::optional<QColor> outlineFor(const QColor& dot, bool dark);
+    static bool menuIsDark();
     void layoutSubviews();
     // The menu showed (true) or dropped (false) the row.
     void viewDidMoveToWindow(bool inWindow);
@@ -90,13 +115,17 @@ private:
     std::optional<QColor> heatGlow_;
     std::string displayName_;
     QWidget* dotView_;
-    QLabel* label_;
+    QLabel* label_;  // an ElidingLabel
     QLineEdit* editField_;
     QAbstractButton* renameButton_;
     platform::EventMonitor eventMonitor_;
     bool isEditing_ = false;
     platform::Timer hoverTimer_;
     std::optional<QColor> highlight_;
+    std::optional<DotLook> dotLook_;
+    // Pictures of the looks shown lately, oldest first.
+    std::vector<std::pair<DotLook, QImage>> dotPictures_;
+    std::optional<QFont> font_;  // as last given to label and field
     // Handlers hold the row through this, weakly, so a released row is never touched.
     std::shared_ptr<SpaceRowView*> self_;
 };
