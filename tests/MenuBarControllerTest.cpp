@@ -11,6 +11,8 @@
 #include "SpaceRowView.h"
 #include "platform/Defaults.h"
 #include "platform/Fonts.h"
+#include "platform/TextInput.h"
+#include "platform/qt/QtMenuPresenter.h"
 
 namespace {
 
@@ -350,6 +352,153 @@ TEST_F(MenuBarControllerTest, KeyEquivalentsOpenPreferencesAndQuit) {
     world->events.deliverInput({platform::nsevent::keyDown, {}, 12, "q", platform::nsevent::modifierCommand});
     EXPECT_TRUE(world->application.isTerminated());
     EXPECT_EQ(world->application.exitStatus, 0);
+}
+
+// The rows between two openings ------------------------------------------------------------------
+
+// The menu is shown on screen, so the rows go through a real window at each opening.
+class MenuReopeningTest : public MenuBarControllerTest {
+protected:
+    void SetUp() override {
+        MenuBarControllerTest::SetUp();
+        world->statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(world->appearance));
+    }
+    std::vector<zonelet::SpaceRowView*> rows() {
+        std::vector<zonelet::SpaceRowView*> out;
+        for (auto& item : menu().items())
+            if (auto* row = dynamic_cast<zonelet::SpaceRowView*>(item->view())) out.push_back(row);
+        return out;
+    }
+    void key(std::uint16_t code) {
+        world->events.deliverInput({platform::nsevent::keyDown, world->desktop.pointer, code, {}, 0});
+    }
+    static QImage picture(QWidget& view) {
+        QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    // Each row of the open menu shows what a row made afresh for its desktop would show now.
+    void expectRowsShowAsNew() {
+        auto desktops = this->desktops();
+        auto shown = rows();
+        ASSERT_EQ(shown.size(), desktops.size());
+        auto& manager = SpaceManager::shared();
+        for (std::size_t i = 0; i < desktops.size(); ++i) {
+            SCOPED_TRACE("row " + std::to_string(i + 1));
+            auto& space = desktops[i];
+            auto& row = *shown[i];
+            bool active = space.spaceID == manager.activeSpaceID();
+            zonelet::SpaceRowView fresh(space, manager.displayName(space), MenuBarController::dotColor(space),
+                                        active, MenuBarController::heatGlow(space));
+            EXPECT_EQ(row.space(), space);
+            EXPECT_EQ(std::any_cast<zonelet::SpaceInfo>(menu().itemAt(menu().indexOf(
+                          *platform::MenuItem::enclosingMenuItem(&row)).value())->representedObject()), space);
+            EXPECT_EQ(row.isActive(), active);
+            EXPECT_EQ(row.displayName(), fresh.displayName());
+            EXPECT_EQ(row.label()->text(), fresh.label()->text());
+            EXPECT_EQ(row.label()->font(), fresh.label()->font());
+            EXPECT_EQ(row.label()->geometry(), fresh.label()->geometry());
+            EXPECT_EQ(row.dotColor(), fresh.dotColor());
+            EXPECT_EQ(row.heatGlow(), fresh.heatGlow());
+            EXPECT_EQ(picture(*row.dotView()), picture(*fresh.dotView()));
+            EXPECT_FALSE(row.isEditing());
+            EXPECT_FALSE(row.isHighlighted());
+            EXPECT_TRUE(row.label()->isVisible());
+            EXPECT_FALSE(row.editField()->isVisible());
+            EXPECT_FALSE(row.renameButton()->isVisible());
+        }
+    }
+};
+
+// Whatever changed between two openings, no row shows the last opening's name, colour, dot,
+// font or active look.
+TEST_F(MenuReopeningTest, RowsShowWhatChangedSinceTheLastOpening) {
+    auto d = desktops();
+    auto engageOn = [&](std::size_t desktop) {
+        activate(desktop);
+        zonelet::SpaceHeatTracker::shared().recordEngagement();
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"a rename", [&] { SpaceManager::shared().setName("Code", d[1]); }},
+        {"back to the default name", [&] { SpaceManager::shared().setName(" ", d[1]); }},
+        {"a colour", [&] { PreferencesStore::shared().setSpaceColors({{d[2].uuid, {{0.1, 0.2, 0.3, 1}, {0.2, 0.5, 0.9, 1}}}}); }},
+        {"the colour mode", [&] { PreferencesStore::shared().setColorMode(zonelet::ColorMode::colorForeground); }},
+        {"a palette", [&] { PreferencesStore::shared().applyPalette(PreferencesStore::palettes()[1]); }},
+        {"the active desktop", [&] { activate(2); }},
+        {"use of three desktops", [&] {
+             for (std::size_t i : {0u, 1u, 3u}) engageOn(i);
+             ASSERT_TRUE(MenuBarController::heatGlow(d[1]));
+         }},
+        {"use of another", [&] { engageOn(2); }},
+        {"a switch that moves the glows", [&] { activate(1); }},
+        {"the heat map off", [&] { PreferencesStore::shared().setHeatMapSigns(false); }},
+        {"the heat map on", [&] { PreferencesStore::shared().setHeatMapSigns(true); }},
+        {"a monospaced theme", [&] { PreferencesStore::shared().setThemeName("Paper"); }},
+        {"a dark theme", [&] { PreferencesStore::shared().setThemeName("Coral"); }},
+        {"a theme that follows the system", [&] { PreferencesStore::shared().setThemeName("Stock"); }},
+        {"the system turning dark", [&] { world->appearance.setDark(true); }},
+        {"the system turning light", [&] { world->appearance.setDark(false); }},
+        {"a desktop added", [&] { world->desktop.addSpace(0); }},
+        {"a desktop removed", [&] { world->desktop.removeSpace(d[1].spaceID); }},
+        {"a desktop in front of the others", [&] { world->desktop.insertSpace(0, 0, {900, "FRONT-UUID", 0}); }},
+        {"the default colours again", [&] { PreferencesStore::shared().setSpaceColors({}); }},
+    };
+    for (auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        open();
+        expectRowsShowAsNew();
+        menu().cancelTracking();
+    }
+}
+
+// A name longer than the row is cut; its whole text is the label's tool tip, also when the next
+// long name is cut at the same width.
+TEST_F(MenuReopeningTest, TheToolTipOfACutNameFollowsARename) {
+    auto d = desktops();
+    for (auto name : {std::string(60, 'W'), std::string(60, 'M'), std::string("Mail")}) {
+        SCOPED_TRACE(name);
+        SpaceManager::shared().setName(name, d[1]);
+        open();
+        auto* label = rows()[1]->label();
+        EXPECT_EQ(label->text().toStdString(), name);
+        EXPECT_EQ(label->toolTip().toStdString(), name.size() > 4 ? name : "");
+        menu().cancelTracking();
+    }
+}
+
+// A rename still open when the menu closed ends at the next opening as if the row were released:
+// nothing is reported, the key monitor goes, and the row shows the desktop's name; a rename
+// started then reaches the row's own desktop.
+TEST_F(MenuReopeningTest, ARenameLeftOpenEndsSilentlyAtTheNextOpening) {
+    auto d = desktops();
+    open();
+    rows()[1]->renameClicked();
+    rows()[1]->editField()->setText("Mail");
+    menu().cancelTracking();
+    ASSERT_TRUE(rows()[1]->isEditing());
+    ASSERT_EQ(world->events.localMonitorCount(), 1u);
+    world->desktop.removeSpace(d[0].spaceID);  // the row of desktop 2 becomes the first row
+    open();
+    EXPECT_EQ(world->events.localMonitorCount(), 0u);
+    expectRowsShowAsNew();
+    key(platform::keycode::returnKey);
+    EXPECT_EQ(SpaceManager::shared().displayName(d[1]), "Desktop 1");
+    auto* row = rows()[0];
+    ASSERT_EQ(row->space(), d[1]);
+    row->renameClicked();
+    EXPECT_EQ(row->editField()->text(), "Desktop 1");
+    EXPECT_EQ(row->editField()->font(), row->label()->font());
+    row->editField()->setText("Mail");
+    key(platform::keycode::returnKey);
+    EXPECT_EQ(SpaceManager::shared().displayName(d[1]), "Mail");
+    EXPECT_EQ(SpaceManager::shared().displayName(d[2]), "Desktop 2");
+    menu().cancelTracking();
+    open();
+    EXPECT_EQ(rows()[0]->label()->text(), "Mail");
 }
 
 }  // namespace
