@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <memory>
 
 #include "AppContext.h"
@@ -15,6 +16,7 @@
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "platform/Defaults.h"
+#include "platform/qt/QtMenuPresenter.h"
 #include "platform/sim/World.h"
 
 namespace {
@@ -33,7 +35,7 @@ struct MenuBarFixture {
             // Every desktop used in turn: the first places of the recency order glow.
             platform::Value::Array recency;
             for (auto& space : zonelet::SpaceManager::shared().ordinarySpaces())
-                recency.emplace_back(space.uuid);
+                if (recency.size() < zonelet::SpaceHeatTracker::maxEntries) recency.emplace_back(space.uuid);
             world.defaults->set(zonelet::SpaceHeatTracker::defaultsKey, platform::Value(std::move(recency)));
         }
         controller = std::make_unique<zonelet::MenuBarController>();
@@ -132,6 +134,28 @@ BENCHMARK(BM_RefreshTitle);
 }  // namespace
 
 namespace {
+
+// The whole opening as the user waits for it: the menu filled, then shown by the Qt presenter
+// with the toolkit's posted work (layout, polish) done, each time after a switch of desktop;
+// and its closing. Headless, so nothing is drawn.
+void BM_MenuOpenAndClose_16DesktopsWithColoursAfterSwitch(benchmark::State& state) {
+    MenuBarFixture f(16, true);
+    f.world.statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(f.world.appearance));
+    auto& item = f.controller->statusItem();
+    auto& menu = *item.menu();
+    auto desktops = f.world.desktop.ordinaryDesktops();
+    std::size_t active = 0;
+    for (auto _ : state) {
+        active = (active + 1) % desktops.size();
+        f.world.desktop.makeCurrent(desktops[active].id, false);
+        f.world.statusBar.click(item);
+        QCoreApplication::sendPostedEvents();
+        if (!menu.isTracking()) state.SkipWithError("the menu did not open");
+        menu.cancelTracking();
+        QCoreApplication::sendPostedEvents();
+    }
+}
+BENCHMARK(BM_MenuOpenAndClose_16DesktopsWithColoursAfterSwitch)->Unit(benchmark::kMicrosecond);
 
 // Drawing one dot picture, the cost of a look a row has not shown lately: a pale ring with its
 // outline and a glow.

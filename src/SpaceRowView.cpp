@@ -197,7 +197,7 @@ void SpaceRowView::applyContent() {
 QImage SpaceRowView::dotPicture(const DotLook& look) {
     auto kept = std::find_if(dotPictures_.begin(), dotPictures_.end(), [&](auto& p) { return p.first == look; });
     if (kept != dotPictures_.end()) return kept->second;
-    QImage picture = drawDot(outlineFor(look.color, look.dark));
+    QImage picture = drawDot(look);
     if (dotPictures_.size() >= kKeptDotPictures) dotPictures_.erase(dotPictures_.begin());
     dotPictures_.emplace_back(look, picture);
     return picture;
@@ -266,27 +266,29 @@ std::optional<QColor> SpaceRowView::outlineFor(const QColor& dot, bool dark) {
     return toward;
 }
 
-QImage SpaceRowView::makeDot() const { return drawDot(dotOutline()); }
+QImage SpaceRowView::makeDot() const { return drawDot({dotColor_, isActive_, heatGlow_, menuIsDark()}); }
 
-QImage SpaceRowView::drawDot(const std::optional<QColor>& outline) const {
+QImage SpaceRowView::drawDot(const DotLook& look) {
+    const auto& [dotColor, active, glow, dark] = look;
+    auto outline = outlineFor(dotColor, dark);
     const qreal scale = 2;
     QImage image(QSize(qRound(kDotSize * scale), qRound(kDotSize * scale)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isActive_) {
+    if (active) {
         p.setPen(outline ? QPen(*outline, 1) : Qt::NoPen);
-        p.setBrush(dotColor_);
+        p.setBrush(dotColor);
         p.drawEllipse(outline ? QRectF(0.5, 0.5, kDotSize - 1, kDotSize - 1) : QRectF(0, 0, kDotSize, kDotSize));
         return image;
     }
     QRectF ring(1, 1, 12, 12);
-    if (heatGlow_) {
+    if (glow) {
         // The glow fills the ring's inside with a clear gap to the ring, so a hot desktop never
         // reads as the active one's solid dot.
         p.setPen(Qt::NoPen);
-        p.setBrush(*heatGlow_);
+        p.setBrush(*glow);
         p.drawEllipse(ring.adjusted(2.5, 2.5, -2.5, -2.5));
     }
     if (outline) {
@@ -295,7 +297,7 @@ QImage SpaceRowView::drawDot(const std::optional<QColor>& outline) const {
         p.drawEllipse(ring.adjusted(-1.1, -1.1, 1.1, 1.1));
         p.drawEllipse(ring.adjusted(1.1, 1.1, -1.1, -1.1));
     }
-    p.setPen(QPen(dotColor_, 1.5));
+    p.setPen(QPen(dotColor, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(ring);
     return image;
@@ -406,7 +408,7 @@ void SpaceRowView::renameClicked() {
     isEditing_ = true;
     label_->hide();
     renameButton_->hide();
-    if (font_ && editField_->font() != *font_) editField_->setFont(*font_);
+    if (editField_->font() != *font_) editField_->setFont(*font_);
     editField_->setText(QString::fromStdString(displayName_));
     editField_->show();
     editField_->setFocus(Qt::OtherFocusReason);

@@ -93,7 +93,7 @@ private:
     // Brings dot, font, label and field in line with the stored values.
     void applyContent();
     void endSession();
-    QImage drawDot(const std::optional<QColor>& outline) const;
+    static QImage drawDot(const DotLook& look);
     // The picture of a look, drawn once and kept for the next few looks.
     QImage dotPicture(const DotLook& look);
     static std::optional<QColor> outlineFor(const QColor& dot, bool dark);
@@ -125,7 +125,7 @@ private:
     std::optional<DotLook> dotLook_;
     // Pictures of the looks shown lately, oldest first.
     std::vector<std::pair<DotLook, QImage>> dotPictures_;
-    std::optional<QFont> font_;  // as last given to label and field
+    std::optional<QFont> font_;  // as last given to the label; the field takes it at a rename
     // Handlers hold the row through this, weakly, so a released row is never touched.
     std::shared_ptr<SpaceRowView*> self_;
 };
