@@ -133,6 +133,7 @@ void SpaceManager::update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpa
     bool listChanged = spaces != spaces_;
     auto oldActive = activeSpaceID_;
     spaces_ = std::move(spaces);
+    numberDesktops();
     activeSpaceID_ = activeSpaceID;
 
     auto& defaults = *services().defaults;
@@ -151,9 +152,25 @@ void SpaceManager::update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpa
     if (activeSpaceID_ != oldActive) center.post(activeChanged);
 }
 
+void SpaceManager::numberDesktops() {
+    desktopNumbers_.assign(spaces_.size(), 0);
+    firstIndexOfID_.clear();
+    std::map<std::string_view, int> perDisplay;
+    for (std::size_t i = 0; i < spaces_.size(); ++i) {
+        auto& s = spaces_[i];
+        firstIndexOfID_.try_emplace(s.spaceID, i);
+        if (s.isOrdinary()) desktopNumbers_[i] = ++perDisplay[s.displayUUID];
+    }
+}
+
 std::string SpaceManager::displayName(const SpaceInfo& space) const {
     if (auto it = names_.find(space.uuid); it != names_.end() && !it->second.empty())
         return it->second;
+    if (auto it = firstIndexOfID_.find(space.spaceID); it != firstIndexOfID_.end()) {
+        auto i = it->second;
+        if (spaces_[i] == space && desktopNumbers_[i] > 0) return "Desktop " + std::to_string(desktopNumbers_[i]);
+    }
+    // Not the first entry of its identifier (a list that repeats one): counted along the list.
     int position = 0;
     for (auto& s : spaces_) {
         if (s.displayUUID != space.displayUUID || !s.isOrdinary()) continue;

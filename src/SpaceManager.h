@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/NotificationCenter.h"
@@ -92,7 +93,13 @@ private:
     void tourSpaceArrived();
     void endTour();
 
+    // The default names' numbers: per entry of `spaces_`, an ordinary desktop's place on its
+    // display (0 for other Spaces), and the first entry of each Space identifier, so that a
+    // name costs the same however many desktops there are.
+    void numberDesktops();
     std::vector<SpaceInfo> spaces_;
+    std::vector<int> desktopNumbers_;
+    std::unordered_map<std::uint64_t, std::size_t> firstIndexOfID_;
     std::uint64_t activeSpaceID_ = 0;
     std::map<std::string, std::string, std::less<>> names_;
     std::map<std::string, std::uint64_t, std::less<>> currentSpaceIDs_;

@@ -96,6 +96,15 @@ TEST_F(SpaceManagerTest, ASpaceOutsideTheRegistryIsPlainDesktop) {
     EXPECT_EQ(m.displayName(moved), "Desktop");
 }
 
+// A window server that lists one identifier twice: each entry keeps its own place.
+TEST_F(SpaceManagerTest, AnIdentifierListedTwiceNumbersEachEntryByItsPlace) {
+    auto& m = manager();
+    m.update({{7, "A", "D", 0}, {8, "B", "D", 0}, {7, "C", "D", 0}, {7, "E", "D", 4}}, 8);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Desktop 1", "Desktop 2", "Desktop 3", "Desktop"}));
+    m.update({{7, "C", "D", 0}}, 7);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Desktop 1"}));
+}
+
 TEST_F(SpaceManagerTest, ChosenNamesWinOverNumbersForEveryKindOfSpace) {
     world->desktop.addDisplay("Display", 1440, 900);
     world->desktop.addSpace(0, 0);
