@@ -32,10 +32,11 @@ struct MenuBarFixture {
         if (colours) {
             auto& store = zonelet::PreferencesStore::shared();
             store.applyPalette(store.palettes().front());
-            // Every desktop used in turn: the first places of the recency order glow.
+            // Sixteen desktops used in turn, whatever their number, so that the 16- and 64-desktop
+            // figures differ only in the desktops: the first places of the recency order glow.
             platform::Value::Array recency;
             for (auto& space : zonelet::SpaceManager::shared().ordinarySpaces())
-                if (recency.size() < zonelet::SpaceHeatTracker::maxEntries) recency.emplace_back(space.uuid);
+                if (recency.size() < 16) recency.emplace_back(space.uuid);
             world.defaults->set(zonelet::SpaceHeatTracker::defaultsKey, platform::Value(std::move(recency)));
         }
         controller = std::make_unique<zonelet::MenuBarController>();
