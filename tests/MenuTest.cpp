@@ -174,4 +174,34 @@ TEST_F(MenuTest, AMenuTallerThanItsScreenScrollsToEveryItem) {
     }
 }
 
+// The menu's panel is drawn for the size and appearance of each opening: an opening with more
+// items, or in the other appearance, never shows the last opening's panel.
+TEST_F(MenuTest, ThePanelFollowsTheSizeAndAppearanceOfEachOpening) {
+    platform::qt::QtMenuPresenter presenter(world->appearance);
+    Menu menu;
+    platform::Rect screen{0, 0, 1440, 900};
+    platform::Rect anchor{1200, 876, 80, 24};
+    auto open = [&](int items, bool dark) {
+        menu.cancelTracking();
+        menu.removeAllItems();
+        for (int i = 0; i < items; ++i) menu.addItem(std::make_unique<MenuItem>("Item " + std::to_string(i), [] {}));
+        menu.setAppearance(dark);
+        menu.popUp(anchor, screen, &presenter);
+        return presenter.window(menu)->grab().toImage();
+    };
+    auto red = [](const QImage& image, int y) { return image.pixelColor(image.width() / 2, y).red(); };
+    QImage light = open(3, false);
+    int lightFace = red(light, 2);
+    EXPECT_GT(lightFace, 200);
+    EXPECT_LT(red(light, light.height() - 1), lightFace - 20) << "the edge at the bottom";
+    QImage dark = open(3, true);
+    EXPECT_EQ(dark.size(), light.size());
+    EXPECT_LT(red(dark, 2), 80);
+    QImage taller = open(6, true);
+    ASSERT_GT(taller.height(), dark.height());
+    EXPECT_EQ(red(taller, dark.height() - 1), red(taller, 2)) << "inside the panel now";
+    EXPECT_NE(red(taller, taller.height() - 1), red(taller, 2)) << "the edge at the new bottom";
+    menu.cancelTracking();
+}
+
 }  // namespace

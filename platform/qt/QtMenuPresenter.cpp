@@ -79,13 +79,44 @@ private:
     QTimer timer_;
 };
 
+}  // namespace
+
+// The popup's face, a rounded panel with a hairline edge, drawn once for a size, an appearance
+// and a pixel ratio: menus open again and again at the same size.
+class MenuFace {
+public:
+    const QImage& picture(QSize size, bool dark, qreal scale) {
+        if (image_.isNull() || size_ != size || dark_ != dark || image_.devicePixelRatio() != scale) {
+            size_ = size;
+            dark_ = dark;
+            image_ = QImage(size * scale, QImage::Format_ARGB32_Premultiplied);
+            image_.setDevicePixelRatio(scale);
+            image_.fill(Qt::transparent);
+            QPainter p(&image_);
+            p.setRenderHint(QPainter::Antialiasing);
+            QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+            p.setPen(QPen(dark ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 38), 1));
+            p.setBrush(faceColor(dark));
+            p.drawRoundedRect(r, QtMenuPresenter::cornerRadius, QtMenuPresenter::cornerRadius);
+        }
+        return image_;
+    }
+
+private:
+    QSize size_;
+    bool dark_ = false;
+    QImage image_;
+};
+
+namespace {
+
 // The popup's face: a rounded panel with a hairline edge. Its items lie on a strip that
 // scrolls when the menu is taller than the room on its screen.
 class MenuWindow : public QWidget {
 public:
-    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser)
+    MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser, MenuFace& face)
         : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-          dark_(dark), closedByUser_(std::move(closedByUser)), strip_(new QWidget(this)) {
+          dark_(dark), closedByUser_(std::move(closedByUser)), strip_(new QWidget(this)), face_(face) {
         setAttribute(Qt::WA_TranslucentBackground);
         // Without a screen the window is shown to its widgets only (the offscreen platform
         // would complain about raising it).
@@ -137,11 +168,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(dark_ ? QColor(255, 255, 255, 40) : QColor(0, 0, 0, 38), 1));
-        p.setBrush(faceColor(dark_));
-        p.drawRoundedRect(r, QtMenuPresenter::cornerRadius, QtMenuPresenter::cornerRadius);
+        p.drawImage(QPointF(0, 0), face_.picture(size(), dark_, devicePixelRatioF()));
     }
     void hideEvent(QHideEvent* e) override {
         QWidget::hideEvent(e);
@@ -152,6 +179,7 @@ private:
     bool dark_;
     std::function<void()> closedByUser_;
     QWidget* strip_;
+    MenuFace& face_;
     ScrollArrow* up_ = nullptr;
     ScrollArrow* down_ = nullptr;
     int content_ = 0, visible_ = 0, scroll_ = 0;
@@ -245,7 +273,7 @@ private:
 }  // namespace
 
 QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, WindowKind kind)
-    : appearance_(appearance), kind_(kind) {}
+    : appearance_(appearance), kind_(kind), face_(std::make_unique<MenuFace>()) {}
 
 QtMenuPresenter::~QtMenuPresenter() {
     for (auto& [menu, shown] : shown_) {
@@ -267,7 +295,7 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     auto window = std::make_unique<MenuWindow>(dark, type, [this, &menu] {
         // Closed by the window system (a click elsewhere): the menu stops tracking.
         if (shown_.count(&menu)) menu.cancelTracking();
-    });
+    }, *face_);
     window->setPalette(appearancePalette(appearance_, dark));
 
     double width = minimumWidth;

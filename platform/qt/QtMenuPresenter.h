@@ -14,6 +14,8 @@
 
 namespace platform::qt {
 
+class MenuFace;
+
 class QtMenuPresenter : public MenuPresenter {
 public:
     // How the menu's window meets the window system: a plain frameless window, or a popup that
@@ -59,6 +61,8 @@ private:
 
     const Appearance& appearance_;
     WindowKind kind_;
+    // Declared before the windows, so that it outlives them: they paint with it.
+    std::unique_ptr<MenuFace> face_;
     std::map<const Menu*, Shown> shown_;
     // Windows of dismissed menus; an item's click may still be on the stack when its menu closes.
     std::vector<std::unique_ptr<QWidget>> retired_;
