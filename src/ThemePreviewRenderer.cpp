@@ -24,6 +24,7 @@
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "platform/Appearance.h"
+#include "platform/Defaults.h"
 #include "platform/Fonts.h"
 #include "platform/Window.h"
 
@@ -252,6 +253,8 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
     const std::string remembered = storedName.isString() ? *storedName.asString() : "Alpine";
     SpaceManager::shared().reload();
 
+    // The theme passes through every name and back: the settings file sees only where it ends.
+    platform::Defaults::WriteHold hold(*services().defaults);
     PictureWriter writer;
     auto& prefs = PreferencesWindowController::shared();
     prefs.buildsSelectedTabOnly = true;  // a picture shows one tab
