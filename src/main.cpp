@@ -3,15 +3,12 @@
 // the real clock until interrupted.
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <atomic>
-#include <cerrno>
-#include <cstdint>
-#include <sys/eventfd.h>
-#include <thread>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "AppContext.h"
@@ -42,51 +39,32 @@ constexpr char kOpenPreferences[] = "open-preferences";
 // How long a start waits for a window manager that comes up after the program (at login).
 constexpr double kWindowManagerWaitSeconds = 5;
 
-// A signal handler may only do async-signal-safe work: it counts on an eventfd, and a thread of
-// its own, asleep in read() until then, asks the event loop to quit. The main thread's event
-// loop watches nothing for it, so an idle program wakes only for its timers.
-int g_signalEvents = -1;
+// A signal handler may only do async-signal-safe work: it writes a byte that the event loop
+// reads and then quits.
+int g_signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
-    std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(g_signalEvents, &one, sizeof one);
+    char byte = 1;
+    [[maybe_unused]] auto written = ::write(g_signalPipe[1], &byte, 1);
 }
 
-class SignalQuitter {
-public:
-    SignalQuitter() {
-        g_signalEvents = ::eventfd(0, EFD_CLOEXEC);
-        if (g_signalEvents < 0) return;
-        watcher_ = std::thread([this] {
-            for (;;) {
-                std::uint64_t count = 0;
-                if (::read(g_signalEvents, &count, sizeof count) < 0 && errno == EINTR) continue;
-                if (stopping_.load()) return;
-                // exit, not quit: quit asks every window to close first, and a window that only
-                // hides (the preferences) would cancel it.
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-            }
-        });
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGINT, &action, nullptr);
-        ::sigaction(SIGTERM, &action, nullptr);
-    }
-    ~SignalQuitter() {
-        if (!watcher_.joinable()) return;
-        stopping_ = true;
-        onSignal(0);
-        watcher_.join();
-    }
-    SignalQuitter(const SignalQuitter&) = delete;
-    SignalQuitter& operator=(const SignalQuitter&) = delete;
-
-private:
-    std::atomic<bool> stopping_{false};
-    std::thread watcher_;
-};
+void quitOnSignals(QObject* parent) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte;
+        [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
+        // exit, not quit: quit asks every window to close first, and a window that only hides
+        // (the preferences) would cancel it.
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+}
 
 std::optional<std::string> environment(const char* name) {
     if (const char* v = std::getenv(name)) return std::string(v);
@@ -246,7 +224,7 @@ int main(int argc, char** argv) {
             zonelet::PreferencesWindowController::shared().showWindow();
         });
     };
-    SignalQuitter quitOnSignals;
+    quitOnSignals(&qtApp);
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
     int status = QApplication::exec();
     // Quitting by menu, SIGINT or SIGTERM ends the loop: the settings still being written are

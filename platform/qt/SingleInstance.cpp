@@ -40,13 +40,7 @@ SingleInstance::SingleInstance(QString directory, QString name)
     : directory_(std::move(directory)), name_(std::move(name)) {}
 
 SingleInstance::~SingleInstance() {
-    if (listener_) {
-        listener_->quit();
-        listener_->wait();
-    }
-    // The listening thread has ended: nothing else touches the server and its connections now.
     if (server_) server_->close();
-    delete server_;
     if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
 }
 
@@ -67,15 +61,10 @@ SingleInstance::Role SingleInstance::claim() {
     }
     // The lock is ours, so a socket file there is a dead process's.
     QLocalServer::removeServer(socketPath());
-    server_ = new QLocalServer;
+    server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath())) return role_ = Role::unchecked;
-    // Connections are taken and read on the server's thread.
-    connect(server_, &QLocalServer::newConnection, server_, [this] { acceptConnections(); });
-    listener_ = std::make_unique<QThread>();
-    listener_->setObjectName("instance listener");
-    server_->moveToThread(listener_.get());
-    listener_->start();
+    connect(server_, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
     return role_ = Role::primary;
 }
 
@@ -86,7 +75,7 @@ void SingleInstance::acceptConnections() {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 // A line longer than any request is not one.
                 if (socket->bytesAvailable() > maxMessageBytes) socket->abort();
@@ -96,9 +85,7 @@ void SingleInstance::acceptConnections() {
             socket->write(kAcknowledgement);
             socket->flush();
             socket->disconnectFromServer();
-            // onMessage belongs to the thread that claimed.
-            QMetaObject::invokeMethod(
-                this, [this, line] { if (onMessage) onMessage(line); }, Qt::QueuedConnection);
+            if (onMessage) onMessage(line);
         });
     }
 }

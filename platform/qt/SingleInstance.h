@@ -2,17 +2,14 @@
 // One running instance per user and display. The first process holds a lock file and listens on
 // a local socket beside it; a later one finds the lock taken and hands its request to the first
 // through the socket. The kernel releases the lock when its holder dies, so the socket file a
-// crashed process left behind is simply taken over. The primary listens on a thread of its own,
-// which sleeps until someone connects: the main thread's event loop has nothing more to watch.
+// crashed process left behind is simply taken over.
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <memory>
 
 class QLocalServer;
-class QThread;
 
 namespace platform::qt {
 
@@ -41,8 +38,7 @@ public:
     // acknowledgement, retrying while the primary is still starting. True when it was taken.
     bool sendToPrimary(const QByteArray& message, int timeoutMilliseconds = 5000);
 
-    // Primary: called on the thread that claimed, with each line received from a process of
-    // this user.
+    // Primary: called on the main thread with each line received from a process of this user.
     std::function<void(const QByteArray&)> onMessage;
 
     QString socketPath() const;
@@ -56,8 +52,7 @@ private:
     QString directory_;
     QString name_;
     int lockDescriptor_ = -1;
-    std::unique_ptr<QThread> listener_;
-    QLocalServer* server_ = nullptr;  // lives on listener_
+    QLocalServer* server_ = nullptr;
     Role role_ = Role::unchecked;
     bool claimed_ = false;
 };
