@@ -41,12 +41,8 @@ void BM_MissionControlRule_200Windows3Screens(benchmark::State& state) {
     auto world = busyDesktop();
     auto list = world->windowServer.copyWindowListInfo(0x11, 0);
     const platform::Screens& screens = world->screens;
-    for (auto _ : state) {
-        std::vector<platform::Size> sizes;
-        for (auto& f : screens.screenFrames()) sizes.push_back({f.width, f.height});
-        benchmark::DoNotOptimize(zonelet::MissionControlWatcher::dockCoversAScreen(list, sizes));
-    }
-    if (zonelet::MissionControlWatcher::dockCoversAScreen(list, {{1024, 768}}))
+    for (auto _ : state) benchmark::DoNotOptimize(zonelet::MissionControlWatcher::dockCoversAScreen(list, screens));
+    if (zonelet::MissionControlWatcher::dockCoversAScreen(list, std::vector<platform::Size>{{1024, 768}}))
         state.SkipWithError("Mission Control found on a desktop without it");
 }
 BENCHMARK(BM_MissionControlRule_200Windows3Screens);
@@ -57,7 +53,7 @@ void BM_MissionControlWindowListQuery_200Windows(benchmark::State& state) {
     platform::WindowServer& server = world->windowServer;
     for (auto _ : state) benchmark::DoNotOptimize(server.copyWindowListInfo(0x11, 0));
     auto list = server.copyWindowListInfo(0x11, 0);
-    if (!list.isArrayOfDictionaries() || list.asArray()->size() != 200)
+    if (!list || list->size() != 200)
         state.SkipWithError("the list does not hold the 200 windows");
 }
 BENCHMARK(BM_MissionControlWindowListQuery_200Windows);

@@ -1,14 +1,36 @@
 #pragma once
-// The window server's Spaces functions and its on-screen window list. Answers are Values, so
-// that every caller checks their shapes.
+// The window server's Spaces functions and its on-screen window list. The Spaces answers are
+// Values, so that every caller checks their shapes; the window list, asked for several times a
+// second, comes as plain records whose fields are absent where the server left them out.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Geometry.h"
 #include "platform/Value.h"
 
 namespace platform {
+
+// One window of the window list. A field the window server left out, or gave as another kind,
+// is absent.
+struct WindowInfo {
+    std::optional<std::int64_t> number;
+    std::optional<std::string> ownerName;
+    std::optional<std::int64_t> layer;
+    std::optional<double> alpha;
+    // Present when the server gave a numeric width and height (a missing origin reads as 0).
+    std::optional<Rect> bounds;
+};
+
+// The windows front to back.
+using WindowList = std::vector<WindowInfo>;
+
+// The window list from its dictionary form: an array of dictionaries with "kCGWindowNumber",
+// "kCGWindowOwnerName", "kCGWindowLayer", "kCGWindowAlpha" and "kCGWindowBounds" ({"X", "Y",
+// "Width", "Height"}). Anything but an array of dictionaries is unreadable as a whole: nothing.
+std::optional<WindowList> windowListFrom(const Value& list);
 
 class WindowServer {
 public:
@@ -27,9 +49,9 @@ public:
                                          const Value& spaces) = 0;
     virtual Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) = 0;
 
-    // The window list: an array of dictionaries with "kCGWindowNumber", "kCGWindowOwnerName",
-    // "kCGWindowLayer" and "kCGWindowBounds" ({"X", "Y", "Width", "Height"}).
-    virtual Value copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) = 0;
+    // The window list; nothing when the server's answer was unreadable.
+    virtual std::optional<WindowList> copyWindowListInfo(std::uint32_t options,
+                                                         std::uint32_t relativeToWindow) = 0;
 };
 
 // The window numbers and Space identifiers in a list argument; entries of another kind are skipped.

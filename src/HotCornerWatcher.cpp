@@ -7,7 +7,11 @@
 namespace zonelet {
 
 void HotCornerWatcher::start() {
-    monitor_ = services().events->addGlobalMonitor(platform::nsevent::maskMouseMoved,
+    auto& s = services();
+    screens_ = s.screens;
+    events_ = s.events;
+    mainQueue_ = s.mainQueue;
+    monitor_ = events_->addGlobalMonitor(platform::nsevent::maskMouseMoved,
                                                    [this](const platform::InputEvent&) { handleMouseMoved(); });
 }
 
@@ -16,19 +20,21 @@ bool HotCornerWatcher::isInZone(platform::Point p, const platform::Rect& f, doub
 }
 
 void HotCornerWatcher::handleMouseMoved() {
-    auto& s = services();
-    auto frame = s.screens->mainScreenFrame();
+    auto frame = screens_->mainScreenFrame();
     if (!frame) return;
-    if (!isInZone(s.events->mouseLocation(), *frame, triggerZoneSize)) {
+    if (!isInZone(events_->mouseLocation(), *frame, triggerZoneSize)) {
         armed_ = true;
         return;
     }
-    if (!armed_) return;
+    if (armed_) entered();
+}
+
+void HotCornerWatcher::entered() {
     armed_ = false;
     // The watcher lives as long as the program; a block that outlives it (a test's teardown)
     // finds it gone and does nothing.
     std::weak_ptr<bool> weak = alive_;
-    s.mainQueue->async([this, weak] {
+    mainQueue_->async([this, weak] {
         if (weak.lock() && onApproach) onApproach();
     });
 }

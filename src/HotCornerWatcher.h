@@ -9,6 +9,11 @@
 #include "platform/Events.h"
 #include "platform/Geometry.h"
 
+namespace platform {
+class Screens;
+class MainQueue;
+}  // namespace platform
+
 namespace zonelet {
 
 class HotCornerWatcher {
@@ -32,7 +37,12 @@ public:
     void handleMouseMoved();
 
 private:
-
+    // Out of line and cold, so that the common move outside the zone stays a short call.
+    [[gnu::cold, gnu::noinline]] void entered();
+    // The ports the handler reads, taken once at start() rather than from the context per move.
+    platform::Screens* screens_ = nullptr;
+    platform::Events* events_ = nullptr;
+    platform::MainQueue* mainQueue_ = nullptr;
     bool armed_ = true;
     // Owned here, so the handler never outlives the watcher it calls.
     platform::EventMonitor monitor_;

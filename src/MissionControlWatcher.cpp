@@ -1,5 +1,7 @@
 #include "MissionControlWatcher.h"
 
+#include <vector>
+
 #include "AppContext.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screens.h"
@@ -36,24 +38,27 @@ void MissionControlWatcher::poll() {
 bool MissionControlWatcher::detect() {
     auto& s = services();
     if (!s.windowServer || !s.screens) return false;
-    auto list = s.windowServer->copyWindowListInfo(kListOptions, 0);
-    std::vector<platform::Size> sizes;
-    for (auto& frame : s.screens->screenFrames()) sizes.push_back({frame.width, frame.height});
-    return dockCoversAScreen(list, sizes);
+    return dockCoversAScreen(s.windowServer->copyWindowListInfo(kListOptions, 0), *s.screens);
 }
 
-bool MissionControlWatcher::dockCoversAScreen(const platform::Value& windowList,
-                                              const std::vector<platform::Size>& screenSizes) {
-    if (!windowList.isArrayOfDictionaries() || screenSizes.empty()) return false;
-    for (auto& window : *windowList.asArray()) {
-        auto* owner = window["kCGWindowOwnerName"].asString();
-        if (!owner || *owner != ownerName) continue;
-        auto& bounds = window["kCGWindowBounds"];
-        auto width = bounds["Width"].asDouble();
-        auto height = bounds["Height"].asDouble();
-        if (!bounds.isDictionary() || !width || !height) continue;
+bool MissionControlWatcher::dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
+                                              const platform::Screens& screens) {
+    auto frames = screens.screenFrames();
+    std::vector<platform::Size> sizes;
+    sizes.reserve(frames.size());
+    for (auto& frame : frames) sizes.push_back({frame.width, frame.height});
+    return dockCoversAScreen(windowList, sizes);
+}
+
+bool MissionControlWatcher::dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
+                                              std::span<const platform::Size> screenSizes) {
+    if (!windowList || screenSizes.empty()) return false;
+    for (auto& window : *windowList) {
+        if (!window.ownerName || !window.bounds || *window.ownerName != ownerName) continue;
+        double width = window.bounds->width;
+        double height = window.bounds->height;
         for (auto& screen : screenSizes)
-            if (*width >= widthFraction * screen.width && *height >= heightFraction * screen.height)
+            if (width >= widthFraction * screen.width && height >= heightFraction * screen.height)
                 return true;
     }
     return false;

@@ -4,12 +4,17 @@
 // covers a whole screen. Every change is logged and announced on the default centre.
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "platform/Geometry.h"
 #include "platform/MainQueue.h"
-#include "platform/Value.h"
+#include "platform/WindowServer.h"
+
+namespace platform {
+class Screens;
+}
 
 namespace zonelet {
 
@@ -30,9 +35,13 @@ public:
 
     // The detection rule on a window list and the screens' sizes: some Dock window is at least
     // 0.9 of the width and 0.8 of the height of some screen. Only sizes count, not positions.
-    // A list of another shape, or no screens, counts as closed.
-    static bool dockCoversAScreen(const platform::Value& windowList,
-                                  const std::vector<platform::Size>& screenSizes);
+    // An unreadable list, or no screens, counts as closed; windows without an owner name or
+    // bounds are skipped.
+    static bool dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
+                                  std::span<const platform::Size> screenSizes);
+    // The same with the screens asked once, as each poll does.
+    static bool dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
+                                  const platform::Screens& screens);
 
 private:
     void poll();

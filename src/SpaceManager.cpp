@@ -57,7 +57,6 @@ std::size_t SpaceInfoHash::operator()(const SpaceInfo& s) const {
     return h;
 }
 
-SpaceManager& SpaceManager::shared() { return AppContext::current().shared<SpaceManager>(); }
 
 SpaceManager::SpaceManager() {
     auto stored = services().defaults->object(defaultsKey);
@@ -88,12 +87,6 @@ std::set<std::uint64_t> SpaceManager::spacesInView() const {
         out.insert(id);
     }
     return out;
-}
-
-const SpaceInfo* SpaceManager::activeSpace() const {
-    for (auto& s : spaces_)
-        if (s.spaceID == activeSpaceID_) return &s;
-    return nullptr;
 }
 
 void SpaceManager::reload() {
@@ -134,6 +127,8 @@ void SpaceManager::update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpa
     auto oldActive = activeSpaceID_;
     spaces_ = std::move(spaces);
     activeSpaceID_ = activeSpaceID;
+    auto found = std::ranges::find(spaces_, activeSpaceID_, &SpaceInfo::spaceID);
+    activeSpace_ = found == spaces_.end() ? nullptr : &*found;
 
     auto& defaults = *services().defaults;
     std::set<std::string> known;

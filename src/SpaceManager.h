@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AppContext.h"
 #include "platform/NotificationCenter.h"
 
 namespace zonelet {
@@ -45,9 +46,12 @@ public:
     static constexpr std::string_view defaultsKey = "SpaceNames";
     static constexpr std::string_view knownUUIDsKey = "KnownSpaceUUIDs";
 
-    static SpaceManager& shared();
+    // Inline: the pointer and input handlers ask for it on every event.
+    static SpaceManager& shared() { return AppContext::current().shared<SpaceManager>(); }
 
     SpaceManager();
+    SpaceManager(const SpaceManager&) = delete;  // activeSpace() points into its own list
+    SpaceManager& operator=(const SpaceManager&) = delete;
 
     // Registry.
     const std::vector<SpaceInfo>& spaces() const { return spaces_; }
@@ -55,7 +59,8 @@ public:
     const std::map<std::string, std::string, std::less<>>& names() const { return names_; }
     // Ordinary desktops of all displays, in registry order.
     std::vector<SpaceInfo> ordinarySpaces() const;
-    const SpaceInfo* activeSpace() const;
+    // Kept by update(), so that the pointer handlers find the active desktop without a search.
+    const SpaceInfo* activeSpace() const { return activeSpace_; }
     // The Space in front on each display, by display text, as the window server last reported it.
     const std::map<std::string, std::uint64_t, std::less<>>& currentSpaceIDs() const { return currentSpaceIDs_; }
     // The Spaces on screen: the active one and the one in front on every other display.
@@ -94,6 +99,7 @@ private:
 
     std::vector<SpaceInfo> spaces_;
     std::uint64_t activeSpaceID_ = 0;
+    const SpaceInfo* activeSpace_ = nullptr;  // into spaces_
     std::map<std::string, std::string, std::less<>> names_;
     std::map<std::string, std::uint64_t, std::less<>> currentSpaceIDs_;
 

@@ -235,7 +235,8 @@ void TourOverlayView::paintEvent(QPaintEvent*) {
 
 // The controller ------------------------------------------------------------------------------
 
-SpaceSignWindowController::SpaceSignWindowController() {
+SpaceSignWindowController::SpaceSignWindowController()
+    : missionControl_(MissionControlWatcher::shared()), manager_(SpaceManager::shared()) {
     ensureSignForActiveSpace();
 
     auto& s = services();
@@ -333,6 +334,13 @@ void SpaceSignWindowController::ensureSignForActiveSpace() {
     window->orderFront();
     pinWindow(*window, id);
     windows_[id] = std::move(window);
+    signsChanged();
+}
+
+void SpaceSignWindowController::signsChanged() {
+    signList_.clear();
+    for (auto& [id, window] : windows_) signList_.push_back(window.get());
+    activeSignKnown_ = false;
 }
 
 void SpaceSignWindowController::pinWindow(Window& window, std::uint64_t spaceID) {
@@ -397,6 +405,7 @@ void SpaceSignWindowController::spacesChanged() {
         it->second->orderOut();
         it = windows_.erase(it);
     }
+    signsChanged();
     for (auto& s : ordinary) {
         auto* window = signFor(s.spaceID);
         if (!window) continue;
@@ -573,22 +582,25 @@ void SpaceSignWindowController::startMouseMonitor() {
 void SpaceSignWindowController::stopMouseMonitor() { mouseMonitor_.reset(); }
 
 void SpaceSignWindowController::handleMouseMoved() {
-    if (MissionControlWatcher::shared().isActive()) return;
+    if (missionControl_.isActive()) return;
     auto& events = *services().events;
     if (!isShowing_) {
-        auto a = SpaceManager::shared().activeSpaceID();
-        auto it = windows_.find(a);
-        if (it == windows_.end()) return;
-        auto& sign = it->second;
+        auto a = manager_.activeSpaceID();
+        if (!activeSignKnown_ || signLookedUpFor_ != a) {
+            signLookedUpFor_ = a;
+            activeSign_ = signFor(a);
+            activeSignKnown_ = true;
+        }
         // At rest the active sign is invisible: the pointer is not even read.
-        if (sign->alphaValue() > dismissAbove && sign->frame().contains(events.mouseLocation())) {
+        if (activeSign_ && activeSign_->alphaValue() > dismissAbove &&
+            activeSign_->frame().contains(events.mouseLocation())) {
             dismissedSpaceIDs_.insert(a);
-            fade({sign}, 0.0, dismissFade);
+            fade({windows_.at(a)}, 0.0, dismissFade);
         }
         return;
     }
     auto p = events.mouseLocation();
-    for (auto& [id, window] : windows_)
+    for (auto* window : signList_)
         if (window->frame().contains(p)) {
             hideAll();
             return;
@@ -625,6 +637,7 @@ void SpaceSignWindowController::handleSwipeBegan(bool isRight) {
     CGSAddWindowsToSpaces(cid, windowList(window->windowNumber()), spaceList(destination.spaceID));
     CGSRemoveWindowsFromSpaces(cid, windowList(window->windowNumber()), spaceList(a));
     windows_[destination.spaceID] = std::move(window);
+    signsChanged();
 }
 
 void SpaceSignWindowController::activeChanged() {

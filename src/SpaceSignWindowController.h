@@ -24,6 +24,8 @@
 namespace zonelet {
 
 struct SpaceInfo;
+class MissionControlWatcher;
+class SpaceManager;
 
 // The text field of a sign: its text, font and colour. The sign view draws it.
 class SignLabel {
@@ -204,6 +206,16 @@ private:
     void cancel(std::shared_ptr<platform::WorkItem>& item);
 
     std::map<std::uint64_t, WindowPtr> windows_;
+    // What the pointer handler reads on every movement, kept beside windows_ so that a move
+    // costs a few loads instead of a map search: every sign, and the active desktop's sign as
+    // last looked up (re-looked up when the active desktop or the signs change).
+    void signsChanged();
+    std::vector<platform::Window*> signList_;
+    std::uint64_t signLookedUpFor_ = 0;
+    platform::Window* activeSign_ = nullptr;
+    bool activeSignKnown_ = false;
+    const MissionControlWatcher& missionControl_;
+    const SpaceManager& manager_;
     std::shared_ptr<platform::WorkItem> hideWorkItem_;
     std::shared_ptr<platform::WorkItem> flashWorkItem_;
     std::shared_ptr<platform::WorkItem> preArmWorkItem_;

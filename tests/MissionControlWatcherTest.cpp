@@ -100,14 +100,19 @@ TEST_F(MissionControlWatcherTest, WindowsOfTheWrongShapeAreSkippedNotFatal) {
                                  Value(Value::Dictionary{{"Width", Value(1440.0)}})}}),
     };
     std::vector<platform::Size> screens{{1440, 900}};
-    EXPECT_FALSE(MissionControlWatcher::dockCoversAScreen(Value(list), screens));
+    auto read = [](const Value::Array& l) { return platform::windowListFrom(Value(l)); };
+    EXPECT_FALSE(MissionControlWatcher::dockCoversAScreen(read(list), screens));
     // Integers count as numbers; a good window after the bad ones is still found.
     list.emplace_back(Value::Dictionary{
         {"kCGWindowOwnerName", Value("Dock")},
         {"kCGWindowBounds", Value(Value::Dictionary{{"Width", Value(std::int64_t{1440})},
                                                     {"Height", Value(std::int64_t{900})}})}});
-    EXPECT_TRUE(MissionControlWatcher::dockCoversAScreen(Value(list), screens));
-    EXPECT_FALSE(MissionControlWatcher::dockCoversAScreen(Value(list), {}));
+    EXPECT_TRUE(MissionControlWatcher::dockCoversAScreen(read(list), screens));
+    EXPECT_FALSE(MissionControlWatcher::dockCoversAScreen(read(list), {}));
+    // The same answer from the window server, as the watcher polls it.
+    addDisplay(1);
+    world->desktop.windowListOverride = Value(list);
+    EXPECT_TRUE(startWatcher().isActive());
 }
 
 TEST_F(MissionControlWatcherTest, FirstPollWithMissionControlClosedIsSilent) {
@@ -170,11 +175,17 @@ TEST_F(MissionControlWatcherTest, AnUnreadableListWhileOpenIsReportedAsAClosing)
     world->desktop.windowListOverride.reset();
     world->runFor(0.3);
     EXPECT_TRUE(watcher.isActive());
-    // A list holding something other than dictionaries is unreadable as a whole.
-    auto list = world->windowServer.copyWindowListInfo(0x11, 0);
-    auto items = *list.asArray();
+    // A list holding something other than dictionaries is unreadable as a whole, even with a
+    // qualifying Dock window in it.
+    using platform::Value;
+    Value::Array items{Value(Value::Dictionary{
+        {"kCGWindowOwnerName", Value("Dock")},
+        {"kCGWindowBounds", Value(Value::Dictionary{{"Width", Value(1440.0)}, {"Height", Value(900.0)}})}})};
+    world->desktop.windowListOverride = Value(items);
+    world->runFor(0.3);
+    ASSERT_TRUE(watcher.isActive());
     items.emplace_back(3);
-    world->desktop.windowListOverride = platform::Value(items);
+    world->desktop.windowListOverride = Value(items);
     world->runFor(0.3);
     EXPECT_FALSE(watcher.isActive());
     EXPECT_EQ(count("[Zonelet] Mission Control closed"), 2);

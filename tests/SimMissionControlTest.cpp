@@ -10,8 +10,7 @@ protected:
     int dockWindowsListed() {
         int n = 0;
         auto list = world->windowServer.copyWindowListInfo(0x11, 0);
-        for (auto& w : *list.asArray())
-            if (auto* owner = w["kCGWindowOwnerName"].asString(); owner && *owner == "Dock") ++n;
+        for (auto& w : list.value()) n += w.ownerName == "Dock";
         return n;
     }
 };

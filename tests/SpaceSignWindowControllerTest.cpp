@@ -488,6 +488,33 @@ TEST_F(LabelsTest, PointingAtTheVisibleActiveSignDismissesItAboveFiveHundredths)
     EXPECT_EQ(alpha(0), 0);
 }
 
+TEST_F(LabelsTest, PointingFollowsTheActiveDesktopAndForgetsASignThatWasReleased) {
+    start();
+    makeSigns(3);
+    world->events.movePointer({0, 0});  // at rest on desktop 0
+    goTo(1);
+    world->runFor(1.0);
+    sign(1).setAlphaValue(0.5);
+    sign(0).setAlphaValue(0.5);
+    world->events.movePointer({sign(1).frame().midX(), sign(1).frame().midY()});
+    EXPECT_EQ(signs->dismissedSpaceIDs(), (std::set<std::uint64_t>{ids[1]}));
+
+    // A full-screen Space's sign (the switch to it clears the dismissal), then released by the
+    // next list change while that Space stays active: the pointer finds no sign to test.
+    auto id = world->desktop.addSpace(0, 4).id;
+    SpaceManager::shared().reload();
+    world->desktop.makeCurrent(id, false);
+    SpaceManager::shared().reload();
+    ASSERT_NE(signs->signFor(id), nullptr);
+    auto frame = signs->signFor(id)->frame();
+    world->events.movePointer({0, 0});
+    world->desktop.addSpace(0);
+    SpaceManager::shared().reload();
+    ASSERT_EQ(signs->signFor(id), nullptr);
+    world->events.movePointer({frame.midX(), frame.midY()});
+    EXPECT_TRUE(signs->dismissedSpaceIDs().empty());
+}
+
 TEST_F(LabelsTest, PointingAtAnySignWhileAllAreShownHidesThemAll) {
     start();
     makeSigns(3);

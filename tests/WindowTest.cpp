@@ -96,19 +96,19 @@ TEST_F(WindowTest, WindowListShowsFrameLevelAndOpacityWhileVisible) {
     w->setAlphaValue(0.5);
     auto listed = [&] {
         auto list = world->windowServer.copyWindowListInfo(platform::windowlist::optionOnScreenOnly, 0);
-        for (auto& e : *list.asArray())
-            if (e["kCGWindowNumber"].asInt64() == w->windowNumber()) return std::optional<Value>(e);
-        return std::optional<Value>();
+        for (auto& e : list.value())
+            if (e.number == w->windowNumber()) return std::optional<platform::WindowInfo>(e);
+        return std::optional<platform::WindowInfo>();
     };
     EXPECT_FALSE(listed());
     w->orderFront();
     w->setFrame({10, 20, 30, 40});
     auto e = listed();
     ASSERT_TRUE(e);
-    EXPECT_EQ(*(*e)["kCGWindowOwnerName"].asString(), "Zonelet");
-    EXPECT_EQ((*e)["kCGWindowLayer"].asInt64(), 3);
-    EXPECT_DOUBLE_EQ(*(*e)["kCGWindowAlpha"].asDouble(), 0.5);
-    EXPECT_DOUBLE_EQ(*(*e)["kCGWindowBounds"]["Width"].asDouble(), 30);
+    EXPECT_EQ(e->ownerName, "Zonelet");
+    EXPECT_EQ(e->layer, 3);
+    EXPECT_EQ(e->alpha, 0.5);
+    EXPECT_EQ(e->bounds, (platform::Rect{10, 20, 30, 40}));
 }
 
 TEST_F(WindowTest, OwnsItsContentViewAndSizesItToTheFrame) {

@@ -105,29 +105,17 @@ Value SimWindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
     return Value(std::move(out));
 }
 
-Value SimWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
-    if (auto scripted = next(windowListAnswers)) return *scripted;
-    if (desktop_.windowListOverride) return *desktop_.windowListOverride;
+std::optional<platform::WindowList> SimWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    if (auto scripted = next(windowListAnswers)) return platform::windowListFrom(*scripted);
+    if (desktop_.windowListOverride) return platform::windowListFrom(*desktop_.windowListOverride);
     bool onScreenOnly = options & platform::windowlist::optionOnScreenOnly;
-    // Built in place: a braced list would copy every key and the bounds dictionary once more.
-    Value::Array out;
+    platform::WindowList out;
     out.reserve(desktop_.windows().size());
     for (auto& [n, w] : desktop_.windows()) {
         if (onScreenOnly && !desktop_.isVisible(w)) continue;
-        Value::Dictionary bounds;
-        bounds.emplace("X", w.bounds.x);
-        bounds.emplace("Y", w.bounds.y);
-        bounds.emplace("Width", w.bounds.width);
-        bounds.emplace("Height", w.bounds.height);
-        Value::Dictionary info;
-        info.emplace("kCGWindowNumber", std::int64_t{w.number});
-        info.emplace("kCGWindowOwnerName", w.ownerName);
-        info.emplace("kCGWindowLayer", std::int64_t{w.layer});
-        info.emplace("kCGWindowAlpha", w.alpha);
-        info.emplace("kCGWindowBounds", std::move(bounds));
-        out.emplace_back(std::move(info));
+        out.push_back({w.number, w.ownerName, w.layer, w.alpha, w.bounds});
     }
-    return Value(std::move(out));
+    return out;
 }
 
 }  // namespace sim

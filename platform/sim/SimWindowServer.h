@@ -22,13 +22,15 @@ public:
                                  const platform::Value& spaces) override;
     platform::Value copySpacesForWindows(int connection, int selectorMask,
                                          const platform::Value& windows) override;
-    platform::Value copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
+    std::optional<platform::WindowList> copyWindowListInfo(std::uint32_t options,
+                                                           std::uint32_t relativeToWindow) override;
 
     // Every call that changes something, in order, as "add 101 [7]"; tests read it.
     std::vector<std::string> calls;
 
     // Answers handed out, first in first out, instead of the desktop's own: a window server
-    // answering malformed, or whatever a fuzzer makes up.
+    // answering malformed, or whatever a fuzzer makes up. Window lists are given in their
+    // dictionary form and read as the real server's answer would be.
     std::deque<platform::Value> spacesForWindowsAnswers;
     std::deque<platform::Value> windowListAnswers;
     std::deque<platform::Value> displaySpacesAnswers;

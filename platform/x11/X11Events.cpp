@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <unistd.h>
 #include <xcb/xinput.h>
 
@@ -113,7 +114,9 @@ EventMonitor X11Events::addLocalMonitor(std::uint64_t mask, LocalHandler handler
     });
 }
 
-Point X11Events::mouseLocation() const { return toGlobal(QPointF(QCursor::pos())); }
+Point X11Events::mouseLocation() const {
+    return delivering_ ? *delivering_ : toGlobal(QPointF(QCursor::pos()));
+}
 
 void X11Events::monitorsChanged() {
     auto mask = globals_.mask();
@@ -178,6 +181,11 @@ bool X11Events::rawEvent(const xcb_generic_event_t& event) {
 void X11Events::toGlobals(const InputEvent& event) {
     // Global monitors hear other applications' input only.
     if (programActive_ && programActive_()) return;
+    struct Delivering {
+        std::optional<Point>& slot;
+        std::optional<Point> outer;
+        ~Delivering() { slot = outer; }
+    } delivering{delivering_, std::exchange(delivering_, event.location)};
     globals_.each(maskFor(event.type), [&](const GlobalHandler& handler) {
         handler(event);
         return true;

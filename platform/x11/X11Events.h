@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/DockSwitcher.h"
@@ -64,6 +65,9 @@ private:
     QTimer sampler_;
     bool samplePending_ = false;
     QPoint lastPointer_;
+    // The location of the event being delivered: handlers that ask for the pointer while they
+    // handle it get it without another round trip to the server.
+    std::optional<Point> delivering_;
 };
 
 }  // namespace platform::x11

@@ -275,7 +275,7 @@ Value X11WindowServer::copySpacesForWindows(int, int selectorMask, const Value& 
     return Value(std::move(out));
 }
 
-Value X11WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+std::optional<WindowList> X11WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
     bool onScreenOnly = options & windowlist::optionOnScreenOnly;
     auto& cached = windowList_[onScreenOnly ? 1 : 0];
     // A window moved or resized changes nothing on the root, so a kept list also ages out.
@@ -284,13 +284,13 @@ Value X11WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) 
     return cached->list;
 }
 
-Value X11WindowServer::readWindowList(bool onScreenOnly) {
+WindowList X11WindowServer::readWindowList(bool onScreenOnly) {
     auto* c = x_.connection();
     auto* e = x_.ewmh();
     xcb_ewmh_get_windows_reply_t list;
     if (!xcb_ewmh_get_client_list_stacking_reply(e, xcb_ewmh_get_client_list_stacking(e, x_.screenNumber()), &list,
                                                  nullptr))
-        return Value(Value::Array{});
+        return {};
     std::vector<xcb_window_t> windows(list.windows, list.windows + list.windows_len);
     xcb_ewmh_get_windows_reply_wipe(&list);
     // Front to back, as the window list is ordered.
@@ -315,7 +315,8 @@ Value X11WindowServer::readWindowList(bool onScreenOnly) {
     auto primary = primaryScreenGeometry();
     auto* screen = QGuiApplication::primaryScreen();
     double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    Value::Array out;
+    WindowList out;
+    out.reserve(pending.size());
     for (auto& p : pending) {
         Reply geometry(xcb_get_geometry_reply(c, p.geometry, nullptr));
         Reply origin(xcb_translate_coordinates_reply(c, p.origin, nullptr));
@@ -341,18 +342,9 @@ Value X11WindowServer::readWindowList(bool onScreenOnly) {
             if (owner.empty()) owner = raw.substr(0, nul);
         }
         QRectF qt(origin->dst_x / ratio, origin->dst_y / ratio, geometry->width / ratio, geometry->height / ratio);
-        auto bounds = toGlobal(qt, primary);
-        out.emplace_back(Value::Dictionary{
-            {"kCGWindowNumber", Value(std::int64_t{p.window})},
-            {"kCGWindowOwnerName", Value(owner)},
-            {"kCGWindowLayer", Value(std::int64_t{0})},
-            {"kCGWindowAlpha", Value(1.0)},
-            {"kCGWindowBounds", Value(Value::Dictionary{{"X", Value(bounds.x)},
-                                                        {"Y", Value(bounds.y)},
-                                                        {"Width", Value(bounds.width)},
-                                                        {"Height", Value(bounds.height)}})}});
+        out.push_back({std::int64_t{p.window}, std::move(owner), 0, 1.0, toGlobal(qt, primary)});
     }
-    return Value(std::move(out));
+    return out;
 }
 
 }  // namespace platform::x11

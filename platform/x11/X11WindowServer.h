@@ -44,7 +44,7 @@ public:
     void addWindowsToSpaces(int connection, const Value& windows, const Value& spaces) override;
     void removeWindowsFromSpaces(int connection, const Value& windows, const Value& spaces) override;
     Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) override;
-    Value copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
+    std::optional<WindowList> copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
 
     // The desktops now: how many, which one is current (0-based), their slot uuids.
     std::uint32_t desktopCount() const { return count_; }
@@ -79,7 +79,7 @@ public:
 
 private:
     void rootPropertyChanged(xcb_atom_t atom);
-    Value readWindowList(bool onScreenOnly);
+    WindowList readWindowList(bool onScreenOnly);
     void readCount();
     void readCurrent();
     void ensureSlots();
@@ -111,7 +111,7 @@ private:
     // The window list is asked for several times a second; it is read again after the window
     // manager changed the client list or the desktop, or when it is a while old.
     struct CachedList {
-        Value list;
+        WindowList list;
         double readAt;
     };
     std::optional<CachedList> windowList_[2];

@@ -128,19 +128,20 @@ TEST_F(X11Desktop, TheWindowListHoldsManagedWindowsWithOwnerAndBounds) {
     window.resize(320, 240);
     window.show();
     auto id = static_cast<std::int64_t>(window.winId());
-    const platform::Value* found = nullptr;
-    platform::Value list;
+    std::optional<platform::WindowInfo> found;
     auto listed = [&] {
-        list = server(*desk).copyWindowListInfo(platform::windowlist::optionOnScreenOnly, 0);
-        found = nullptr;
-        for (auto& w : *list.asArray())
-            if (w["kCGWindowNumber"].asInt64() == id) found = &w;
-        return found != nullptr;
+        auto list = server(*desk).copyWindowListInfo(platform::windowlist::optionOnScreenOnly, 0);
+        found.reset();
+        if (list)
+            for (auto& w : *list)
+                if (w.number == id) found = w;
+        return found.has_value();
     };
     ASSERT_TRUE(desk->waitFor(listed, 3)) << "the window never showed in _NET_CLIENT_LIST_STACKING";
-    EXPECT_FALSE((*found)["kCGWindowOwnerName"].asString()->empty());
-    EXPECT_EQ((*found)["kCGWindowBounds"]["Width"].asDouble(), 320.0);
-    EXPECT_EQ((*found)["kCGWindowBounds"]["Height"].asDouble(), 240.0);
+    ASSERT_TRUE(found->ownerName && found->bounds);
+    EXPECT_FALSE(found->ownerName->empty());
+    EXPECT_EQ(found->bounds->width, 320.0);
+    EXPECT_EQ(found->bounds->height, 240.0);
     // On another desktop it is not on screen.
     desk->outsideSwitch(2);
     ASSERT_TRUE(desk->waitFor([&] { return server(*desk).currentIndex() == 2u; }, 3));
