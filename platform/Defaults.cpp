@@ -215,6 +215,7 @@ FileDefaults::Loaded& FileDefaults::load(std::string_view domain) const {
     auto path = fileFor(domain);
     auto file = readDomainFile(path, kMaxFileBytes);
     slot.values = std::move(file.values);
+    if (file.state != DomainFile::State::unreadable) slot.stored = slot.values;
     const bool own = domain == domain_;
     if (!own) {
         // Someone else's settings: read what can be read, change nothing, say nothing.
@@ -355,6 +356,7 @@ void FileDefaults::reportResults() {
             failingDomains_.erase(domain);
             continue;
         }
+        if (auto it = cache_.find(domain); it != cache_.end()) it->second.stored.reset();
         if (!failingDomains_.insert(domain).second) continue;
         // The value still holds for this run; the file keeps its last good contents.
         if (log_) log_->log("defaults: could not write " + fileFor(domain).string() + " (" + *problem + ")");
@@ -380,7 +382,27 @@ void FileDefaults::setAppValue(std::string_view key, Value value, std::string_vi
     if (auto it = loaded.undecodableKeys.find(key); it != loaded.undecodableKeys.end()) loaded.undecodableKeys.erase(it);
     if (domain == domain_) bumpGeneration();
     if (loaded.keepAsideBeforeWriting) keepAside(domain, loaded);
-    if (loaded.writable) enqueue(domain, loaded.values);
+    if (!loaded.writable) return;
+    if (holds_ > 0) {
+        heldDomains_.emplace(domain);
+        return;
+    }
+    loaded.stored = loaded.values;
+    enqueue(domain, loaded.values);
+}
+
+void FileDefaults::holdWrites() { ++holds_; }
+
+void FileDefaults::releaseWrites() {
+    if (holds_ == 0 || --holds_ > 0) return;
+    reportResults();
+    for (auto& domain : heldDomains_) {
+        auto& loaded = load(domain);
+        if (!loaded.writable || loaded.stored == loaded.values) continue;  // back as it was
+        loaded.stored = loaded.values;
+        enqueue(domain, loaded.values);
+    }
+    heldDomains_.clear();
 }
 
 }  // namespace platform

@@ -41,6 +41,23 @@ public:
     // Returns once every change made so far is stored (or has failed and been reported).
     virtual void flush() {}
 
+    // Holds file writes back while a run of passing changes goes by (a value switched through
+    // several settings and back): readers see every change at once, and when the last hold
+    // ends each changed domain is written once, or not at all when it ends as it is stored.
+    // A process that dies during a hold keeps the file as it was before the hold.
+    class WriteHold {
+    public:
+        explicit WriteHold(Defaults& defaults) : defaults_(defaults) { defaults_.holdWrites(); }
+        ~WriteHold() { defaults_.releaseWrites(); }
+        WriteHold(const WriteHold&) = delete;
+        WriteHold& operator=(const WriteHold&) = delete;
+
+    private:
+        Defaults& defaults_;
+    };
+    virtual void holdWrites() {}
+    virtual void releaseWrites() {}
+
     // Changes whenever a value of the program's domain changes (never when a set leaves it as
     // it was), so a reader can keep a decode of a stored value and trust it while this holds.
     // Cheap enough to read on every access.
@@ -103,6 +120,8 @@ public:
     // Waits for the writer, then logs the writes that failed (once per domain until one
     // succeeds again).
     void flush() override;
+    void holdWrites() override;
+    void releaseWrites() override;
 
     std::filesystem::path fileFor(std::string_view domain) const;
     // The standard location: $XDG_CONFIG_HOME/zonelet, else ~/.config/zonelet.
@@ -117,6 +136,9 @@ private:
         std::set<std::string, std::less<>> undecodableKeys;  // other domains: listed, without a value
         bool keepAsideBeforeWriting = false;    // the program's file lost values when read
         bool writable = true;
+        // What the file holds once the writer is done: the values read or last handed to the
+        // writer; none after a write failed (the file's contents are then not known).
+        std::optional<Value::Dictionary> stored;
     };
     Loaded& load(std::string_view domain) const;
     void keepAside(std::string_view domain, Loaded& loaded);
@@ -130,6 +152,8 @@ private:
     SystemLog* log_;
     mutable std::map<std::string, Loaded, std::less<>> cache_;
     std::set<std::string, std::less<>> failingDomains_;  // logged, not yet written since
+    int holds_ = 0;
+    std::set<std::string, std::less<>> heldDomains_;  // changed during the holds
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;

@@ -401,8 +401,39 @@ void PreferencesWindowController::close() {
     if (window_) window_->orderOut();
 }
 
+namespace {
+struct TabFactory {
+    const char* identifier;
+    const char* label;
+    TabItem (PreferencesWindowController::*make)();
+};
+// In tab index order.
+constexpr TabFactory kTabFactories[] = {
+    {"sign", "Label", &PreferencesWindowController::makeSignTab},
+    {"colors", "Colors", &PreferencesWindowController::makeColorsTab},
+    {"menubar", "Menu Bar", &PreferencesWindowController::makeMenuBarTab},
+    {"theme", "Theme", &PreferencesWindowController::makeThemeTab},
+    {"diagnostics", "Diagnostics", &PreferencesWindowController::makeDiagnosticsTab},
+    {"about", "About", &PreferencesWindowController::makeAboutTab},
+};
+
+TabItem namedTab(std::size_t index, QWidget* view) {
+    return {kTabFactories[index].identifier, kTabFactories[index].label, view};
+}
+}  // namespace
+
 std::vector<TabItem> PreferencesWindowController::tabItems() {
-    return {makeSignTab(), makeColorsTab(), makeMenuBarTab(), makeThemeTab(), makeDiagnosticsTab(), makeAboutTab()};
+    const auto count = std::size(kTabFactories);
+    const bool oneTab = buildsSelectedTabOnly && selectedTabIndex >= 0 &&
+                        static_cast<std::size_t>(selectedTabIndex) < count;
+    std::vector<TabItem> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (oneTab && i != static_cast<std::size_t>(selectedTabIndex))
+            items.push_back(namedTab(i, new QWidget));
+        else
+            items.push_back((this->*kTabFactories[i].make)());
+    }
+    return items;
 }
 
 QWidget* PreferencesWindowController::buildContent() {
@@ -685,7 +716,7 @@ TabItem PreferencesWindowController::makeSignTab() {
         "The desktop you last clicked or typed on glows hottest, so Mission Control shows you at a glance where "
         "you came from. Swiping past a desktop doesn't warm it. The same colors tint the dots in the menu bar "
         "dropdown.");
-    return {"sign", "Label", form.buildTab()};
+    return namedTab(0, form.buildTab());
 }
 
 TabItem PreferencesWindowController::makeColorsTab() {
@@ -744,7 +775,7 @@ TabItem PreferencesWindowController::makeColorsTab() {
         grid->setRowYPlacement(row, GridView::YPlacement::center);
     }
     form.full(grid);
-    return {"colors", "Colors", form.buildTab()};
+    return namedTab(1, form.buildTab());
 }
 
 // The "Start Zonelet at login" checkbox with the place for a failure beside it. The checkbox
@@ -805,7 +836,7 @@ TabItem PreferencesWindowController::makeMenuBarTab() {
     connect(instant, &QCheckBox::clicked, this, [this, instant] { instantSwitchToggled(instant); });
     form.full(instant);
     form.full(startAtLoginRow());
-    return {"menubar", "Menu Bar", form.buildTab()};
+    return namedTab(2, form.buildTab());
 }
 
 TabItem PreferencesWindowController::makeThemeTab() {
@@ -821,7 +852,7 @@ TabItem PreferencesWindowController::makeThemeTab() {
     form.note(
         "Themes restyle this window and the desktop dropdown menu. Desktop labels keep their Heat Colors palette "
         "and the menu bar keeps its Colors-tab colors \u2014 themes leave those alone.");
-    return {"theme", "Theme", form.buildTab()};
+    return namedTab(3, form.buildTab());
 }
 
 TabItem PreferencesWindowController::makeDiagnosticsTab() {
@@ -855,7 +886,7 @@ TabItem PreferencesWindowController::makeDiagnosticsTab() {
     copyCommand->setObjectName("copyLogCommand");
     connect(copyCommand, &QPushButton::clicked, this, [this] { copyLogCommand(); });
     form.full(copyCommand);
-    return {"diagnostics", "Diagnostics", form.buildTab()};
+    return namedTab(4, form.buildTab());
 }
 
 TabItem PreferencesWindowController::makeAboutTab() {
@@ -882,7 +913,7 @@ TabItem PreferencesWindowController::makeAboutTab() {
                                .arg(systemColor(platform::SystemColor::link, isDark()).name()));
     connect(website, &QPushButton::clicked, this, [this] { openWebsite(); });
     form.row("Website:", website);
-    return {"about", "About", form.buildTab()};
+    return namedTab(5, form.buildTab());
 }
 
 // Actions ---------------------------------------------------------------------------------------

@@ -192,6 +192,10 @@ public:
     static constexpr double themedRootHeight = 548;
 
     int selectedTabIndex = 0;
+    // A build for a picture of one tab: only the tab at selectedTabIndex gets its controls, the
+    // others an empty view (their titles still show). The pictures look the same; the window
+    // itself always builds every tab.
+    bool buildsSelectedTabOnly = false;
     std::vector<TabItem> themedTabItems;
     QPointer<QWidget> themedContentBox;
     std::vector<QPointer<PillTabButton>> tabButtons;

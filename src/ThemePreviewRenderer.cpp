@@ -24,6 +24,7 @@
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "platform/Appearance.h"
+#include "platform/Defaults.h"
 #include "platform/Fonts.h"
 #include "platform/Window.h"
 
@@ -252,8 +253,11 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
     const std::string remembered = storedName.isString() ? *storedName.asString() : "Alpine";
     SpaceManager::shared().reload();
 
+    // The theme passes through every name and back: the settings file sees only where it ends.
+    platform::Defaults::WriteHold hold(*services().defaults);
     PictureWriter writer;
     auto& prefs = PreferencesWindowController::shared();
+    prefs.buildsSelectedTabOnly = true;  // a picture shows one tab
     for (auto& theme : AppTheme::all()) {
         store.setThemeName(theme.name);
         const int tabs = theme.name == "Alpine" ? 6 : 1;
@@ -261,14 +265,20 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
             auto* window = prefs.window();
             if (!window) continue;
             prefs.selectedTabIndex = tab;
-            prefs.setContent(prefs.buildContent());
+            // Laid out as the window's content but painted only into the picture: with updates
+            // off, showing it paints nothing.
+            auto* built = prefs.buildContent();
+            built->setUpdatesEnabled(false);
+            prefs.setContent(built);
             auto* content = prefs.contentView();
             if (!content) continue;
+            content->setUpdatesEnabled(true);
             writer.write(grab(*content),
                          directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png");
         }
         writer.write(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png");
     }
+    prefs.buildsSelectedTabOnly = false;
     bool allWritten = writer.finish();
     store.setThemeName(remembered);
     return allWritten ? 0 : 1;

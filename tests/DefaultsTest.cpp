@@ -308,6 +308,44 @@ TEST_F(FileDefaultsTest, SettingTheStoredValueAgainDoesNotTouchTheFile) {
     EXPECT_EQ(readFile(file()), marked) << "removing a key that is not there";
 }
 
+// Changes made during a hold are seen at once but reach the file only when the last hold ends,
+// once; a domain that ends the hold as it is stored is not written at all.
+TEST_F(FileDefaultsTest, HeldWritesReachTheFileOnceWhenTheLastHoldEnds) {
+    auto d = open();
+    d->set("ThemeName", Value("Coral"));
+    d->flush();
+    // Mark the file by hand: only a real write replaces it.
+    writeFile(file(), readFile(file()) + " ");
+    const auto marked = readFile(file());
+    {
+        platform::Defaults::WriteHold outer(*d);
+        {
+            platform::Defaults::WriteHold inner(*d);
+            for (auto name : {"Stock", "Alpine", "Frost"}) {
+                d->set("ThemeName", Value(name));
+                EXPECT_EQ(d->object("ThemeName"), Value(name));
+            }
+        }
+        d->flush();
+        EXPECT_EQ(readFile(file()), marked) << "an outer hold still holds";
+        d->set("ThemeName", Value("Coral"));
+    }
+    d->flush();
+    EXPECT_EQ(readFile(file()), marked) << "back as stored: no write";
+
+    {
+        platform::Defaults::WriteHold hold(*d);
+        d->set("ThemeName", Value("Paper"));
+        d->set("SignTextSize", Value(90.0));
+        d->flush();
+        EXPECT_EQ(readFile(file()), marked);
+    }
+    d->flush();
+    auto back = open();
+    EXPECT_EQ(back->object("ThemeName"), Value("Paper"));
+    EXPECT_EQ(back->object("SignTextSize"), Value(90.0));
+}
+
 // Files no real settings could make: too deep, too big, or not a file at all. Each is refused
 // quickly, kept aside as it is, logged once, and the program starts from empty settings.
 TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {

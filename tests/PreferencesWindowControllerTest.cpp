@@ -67,6 +67,28 @@ TEST_F(PreferencesWindowTest, TheSixTabsComeInTheirFixedOrder) {
     }
 }
 
+// A build for a picture of one tab: the same six tabs in the same order, but only the selected
+// one holds controls; out of range, every tab is built as usual.
+TEST_F(PreferencesWindowTest, AOneTabBuildGivesOnlyTheSelectedTabItsControls) {
+    context();
+    auto& prefs = PreferencesWindowController::shared();
+    prefs.buildsSelectedTabOnly = true;
+    for (int selected : {0, 2, 5, 6, -1}) {
+        prefs.selectedTabIndex = selected;
+        auto items = prefs.tabItems();
+        ASSERT_EQ(items.size(), 6u);
+        const bool inRange = selected >= 0 && selected < 6;
+        for (int i = 0; i < 6; ++i) {
+            ASSERT_NE(items[i].view, nullptr);
+            bool built = !items[i].view->findChildren<QWidget*>().isEmpty();
+            EXPECT_EQ(built, !inRange || i == selected) << "selected " << selected << ", tab " << i;
+            delete items[i].view;
+        }
+        EXPECT_EQ(items[1].identifier, "colors");
+        EXPECT_EQ(items[2].label, "Menu Bar");
+    }
+}
+
 TEST_F(PreferencesWindowTest, TheWindowIsTitledClosableAndSixHundredByFiveHundredTwenty) {
     auto& prefs = open("Stock");
     auto* window = prefs.window();

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PreferencesStore.h"
+#include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
@@ -161,6 +162,43 @@ TEST_F(ThemePreviewRendererTest, TheStoredThemeNameIsRestored) {
     world->defaults->set("ThemeName", platform::Value("Coral"));
     ASSERT_EQ(render({"zonelet", "--render-theme-previews", tmp.path().toStdString()}).status, 0);
     EXPECT_EQ(world->defaults->object("ThemeName"), platform::Value("Coral"));
+}
+
+// Each picture shows its tab exactly as the window does when it builds every tab, in both
+// appearances: light and dark themes, the standard and the themed layouts, long names.
+TEST_F(ThemePreviewRendererTest, EachPictureIsTheWindowWithEveryTabBuilt) {
+    addDisplay(3);
+    context();
+    zonelet::SpaceManager::shared().reload();
+    auto desktops = zonelet::SpaceManager::shared().ordinarySpaces();
+    zonelet::SpaceManager::shared().setName("A desktop with a rather long name for its row", desktops[1]);
+    auto dir = tmp.path().toStdString();
+    ASSERT_EQ(render({"zonelet", "--render-theme-previews", dir}).status, 0);
+
+    auto& store = zonelet::PreferencesStore::shared();
+    auto& prefs = zonelet::PreferencesWindowController::shared();
+    ASSERT_FALSE(prefs.buildsSelectedTabOnly);
+    const std::vector<std::pair<std::string, int>> pictures = {
+        {"Stock", 0}, {"Alpine", 0}, {"Alpine", 1}, {"Alpine", 3}, {"Alpine", 4}, {"Alpine", 5},
+        {"Graphite", 0}, {"Paper", 0}, {"Frost", 0}};
+    const char* tabNames[] = {"label", "colors", "menubar", "theme", "diagnostics", "about"};
+    for (auto& [theme, tab] : pictures) {
+        store.setThemeName(theme);
+        prefs.selectedTabIndex = tab;
+        prefs.setContent(prefs.buildContent());
+        auto* content = prefs.contentView();
+        ASSERT_NE(content, nullptr);
+        ASSERT_NE(content->findChild<QWidget*>("about"), nullptr);
+        QImage full(content->size(), QImage::Format_ARGB32_Premultiplied);
+        full.fill(Qt::transparent);
+        content->render(&full, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        std::string lower = theme;
+        std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+        QImage written(QString::fromStdString(dir + "/prefs-" + lower + "-" + tabNames[tab] + ".png"));
+        ASSERT_FALSE(written.isNull()) << theme << " " << tab;
+        EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), full.convertToFormat(QImage::Format_ARGB32))
+            << theme << " tab " << tab;
+    }
 }
 
 TEST_F(ThemePreviewRendererTest, AFailedWriteIsReportedAsAFailureAndTheRunGoesOn) {

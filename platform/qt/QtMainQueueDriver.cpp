@@ -1,14 +1,12 @@
 #include "platform/qt/QtMainQueueDriver.h"
 
 #include <QMetaObject>
+#include <QTimerEvent>
 #include <cmath>
 
 namespace platform::qt {
 
 QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &QtMainQueueDriver::fire);
     // Scheduling may happen on any thread; re-arming always happens on this object's thread.
     // On that thread it re-arms at once, or not at all while the queue runs (fire() re-arms
     // after), so a timer's tick costs no cross-thread wake-up of the event loop.
@@ -27,9 +25,18 @@ QtMainQueueDriver::~QtMainQueueDriver() { queue_.setWakeUp(nullptr); }
 void QtMainQueueDriver::arm() {
     auto due = queue_.nextDueTime();
     if (!due) return;
+    if (timerId_ && armedFor_ <= *due) return;  // already waking for it, or earlier
+    if (timerId_) killTimer(timerId_);
     double wait = std::max(0.0, *due - queue_.now());
-    int ms = static_cast<int>(std::ceil(wait * 1000));
-    if (!timer_.isActive() || timer_.remainingTime() > ms) timer_.start(ms);
+    timerId_ = startTimer(static_cast<int>(std::ceil(wait * 1000)), Qt::PreciseTimer);
+    armedFor_ = *due;
+}
+
+void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timerId_) return QObject::timerEvent(event);
+    killTimer(timerId_);
+    timerId_ = 0;
+    fire();
 }
 
 void QtMainQueueDriver::fire() {

@@ -2,7 +2,6 @@
 // Drives the main queue from Qt's event loop on the real monotonic clock.
 
 #include <QObject>
-#include <QTimer>
 #include <chrono>
 #include <thread>
 
@@ -27,11 +26,17 @@ public:
     explicit QtMainQueueDriver(MainQueue& queue);
     ~QtMainQueueDriver() override;
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void arm();
     void fire();
     MainQueue& queue_;
-    QTimer timer_;
+    // One precise object timer at a time, for the earliest due item: a tick costs no signal
+    // emission and no second stop of a single-shot timer.
+    int timerId_ = 0;
+    double armedFor_ = 0;  // the due time timerId_ wakes for
     const std::thread::id owner_ = std::this_thread::get_id();
     bool running_ = false;  // inside fire(): arm() follows the run
 };
