@@ -427,11 +427,13 @@ std::vector<TabItem> PreferencesWindowController::tabItems() {
     const bool oneTab = buildsSelectedTabOnly && selectedTabIndex >= 0 &&
                         static_cast<std::size_t>(selectedTabIndex) < count;
     std::vector<TabItem> items;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    for (const auto& factory : kTabFactories) {
         if (oneTab && i != static_cast<std::size_t>(selectedTabIndex))
-            items.push_back(namedTab(i, new QWidget));
+            items.push_back({factory.identifier, factory.label, new QWidget});
         else
-            items.push_back((this->*kTabFactories[i].make)());
+            items.push_back((this->*factory.make)());
+        ++i;
     }
     return items;
 }
