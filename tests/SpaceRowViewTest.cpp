@@ -252,14 +252,16 @@ TEST_F(SpaceRowViewTest, TheHoverBackgroundIsTheThemeAccentAtLowAlpha) {
     EXPECT_NEAR(pixel.greenF(), 1 - 0.16 * (1 - 0.39), 0.01);
 }
 
+// The opacity of a dot picture at a point given in points.
+int alphaAt(const QImage& image, double x, double y) {
+    return qAlpha(image.pixel(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio())));
+}
+
 TEST(SpaceRowDot, SolidForTheActiveDesktopRingOtherwiseFilledWithTheGlow) {
     sim::World world;
     world.desktop.addDisplay("Main", 800, 600);
     zonelet::AppContext context(world.services());
     zonelet::SpaceInfo space{1, "U", "D", 0};
-    auto alphaAt = [](const QImage& image, double x, double y) {
-        return qAlpha(image.pixel(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio())));
-    };
     QImage active = SpaceRowView(space, "A", Qt::blue, true, std::nullopt).makeDot();
     QImage glowing = SpaceRowView(space, "B", Qt::blue, false, QColor(255, 128, 0, 200)).makeDot();
     QImage bare = SpaceRowView(space, "C", Qt::blue, false, std::nullopt).makeDot();
@@ -317,9 +319,6 @@ TEST(SpaceRowDot, HotAndActiveAreToldApart) {
     world.desktop.addDisplay("Main", 800, 600);
     zonelet::AppContext context(world.services());
     zonelet::SpaceInfo space{1, "U", "D", 0};
-    auto alphaAt = [](const QImage& image, double x, double y) {
-        return qAlpha(image.pixel(int(x * image.devicePixelRatio()), int(y * image.devicePixelRatio())));
-    };
     QImage active = SpaceRowView(space, "A", Qt::red, true, std::nullopt).makeDot();
     QImage hot = SpaceRowView(space, "B", Qt::red, false, QColor(Qt::red)).makeDot();
     // 2.8 points from the centre: inside the ring, outside the glow.

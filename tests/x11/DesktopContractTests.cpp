@@ -31,18 +31,11 @@ std::vector<SpaceRow> spacesOf(platform::WindowServer& server, std::string* disp
     return out;
 }
 
-class DesktopContract : public testing::TestWithParam<std::string> {
+class DesktopContract : public ContractTest {
 protected:
     void SetUp() override {
-        if (GetParam() == "x11") {
-            if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
-            resetDesktop(4);
-        }
-        desk = makeDesk(GetParam());
-        if (GetParam() == "x11") {
-            ASSERT_TRUE(static_cast<X11Desk&>(*desk).backend) << "no usable window manager";
-        }
-        services = desk->services();
+        ContractTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         server = services.windowServer;
     }
 
@@ -62,8 +55,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Desk> desk;
-    platform::Services services;
     platform::WindowServer* server = nullptr;
 };
 

@@ -364,19 +364,8 @@ TEST_F(X11Fixture, WithoutATrayTheItemHasItsOwnBarUntilATrayComes) {
 
 // The Space road, on both desktops ---------------------------------------------------------------
 
-class WindowSpacesContract : public testing::TestWithParam<std::string> {
+class WindowSpacesContract : public ContractTest {
 protected:
-    void SetUp() override {
-        if (GetParam() == "x11") {
-            if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
-            resetDesktop(4);
-        }
-        desk = makeDesk(GetParam());
-        if (GetParam() == "x11") {
-            ASSERT_TRUE(static_cast<X11Desk&>(*desk).backend) << "no usable window manager";
-        }
-        services = desk->services();
-    }
     // Whether the window is on screen now.
     bool onScreen(const Window& w) {
         if (GetParam() == "sim") {
@@ -401,8 +390,6 @@ protected:
         auto* spaces = (*displays.asArray())[0]["Spaces"].asArray();
         return (*spaces)[static_cast<std::size_t>(index)]["ManagedSpaceID"].asUInt64().value_or(0);
     }
-    std::unique_ptr<Desk> desk;
-    platform::Services services;
 };
 
 TEST_P(WindowSpacesContract, AWindowShowsOnlyOnTheSpacesItIsOn) {

@@ -109,4 +109,16 @@ std::unique_ptr<Desk> makeDesk(const std::string& name) {
     return std::make_unique<X11Desk>();
 }
 
+void ContractTest::SetUp() {
+    if (GetParam() == "x11") {
+        if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
+        resetDesktop(4);
+    }
+    desk = makeDesk(GetParam());
+    if (GetParam() == "x11") {
+        ASSERT_TRUE(static_cast<X11Desk&>(*desk).backend) << "no usable window manager";
+    }
+    services = desk->services();
+}
+
 }  // namespace x11test

@@ -4,6 +4,7 @@
 // that runs the desktop's clock.
 
 #include <QDir>
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -77,5 +78,15 @@ private:
 };
 
 std::unique_ptr<Desk> makeDesk(const std::string& name);
+
+// A contract case, run once on each desktop ("sim", "x11"): the desk made and its services
+// taken, or the case skipped where there is no private X desktop.
+class ContractTest : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<Desk> desk;
+    platform::Services services;
+};
 
 }  // namespace x11test
