@@ -56,9 +56,7 @@ MenuItem& Menu::addItem(std::unique_ptr<MenuItem> item) {
 
 void Menu::removeAllItems() {
     // The presenter shows the items of an open menu; it keeps nothing once dismissed.
-    auto old = std::move(items_);
-    items_.clear();
-    old.clear();
+    takeAllItems();
 }
 
 std::vector<std::unique_ptr<MenuItem>> Menu::takeAllItems() {

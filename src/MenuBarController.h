@@ -1,7 +1,8 @@
 #pragma once
 // The program's item in the menu bar: the active desktop's name in its colours (or in its
 // colour, or a grid icon when names are off), and the dropdown of desktops it opens, filled
-// afresh at every opening (each desktop's row is kept and brought up to date). Also the colour rules the menu bar, the rows and the previews share.
+// afresh at every opening (each desktop's row is kept and brought up to date). Also the colour
+// rules the menu bar, the rows and the previews share.
 
 #include <QColor>
 #include <QImage>

@@ -340,7 +340,7 @@ void SpaceSignWindowController::ensureSignForActiveSpace() {
 void SpaceSignWindowController::signsChanged() {
     signList_.clear();
     for (auto& [id, window] : windows_) signList_.push_back(window.get());
-    activeSignKnown_ = false;
+    signLookedUpFor_.reset();
 }
 
 void SpaceSignWindowController::pinWindow(Window& window, std::uint64_t spaceID) {
@@ -586,10 +586,9 @@ void SpaceSignWindowController::handleMouseMoved() {
     auto& events = *services().events;
     if (!isShowing_) {
         auto a = manager_.activeSpaceID();
-        if (!activeSignKnown_ || signLookedUpFor_ != a) {
+        if (signLookedUpFor_ != a) {
             signLookedUpFor_ = a;
             activeSign_ = signFor(a);
-            activeSignKnown_ = true;
         }
         // At rest the active sign is invisible: the pointer is not even read.
         if (activeSign_ && activeSign_->alphaValue() > dismissAbove &&

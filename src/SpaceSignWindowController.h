@@ -211,9 +211,8 @@ private:
     // last looked up (re-looked up when the active desktop or the signs change).
     void signsChanged();
     std::vector<platform::Window*> signList_;
-    std::uint64_t signLookedUpFor_ = 0;
+    std::optional<std::uint64_t> signLookedUpFor_;  // none: look again
     platform::Window* activeSign_ = nullptr;
-    bool activeSignKnown_ = false;
     const MissionControlWatcher& missionControl_;
     const SpaceManager& manager_;
     std::shared_ptr<platform::WorkItem> hideWorkItem_;
