@@ -89,16 +89,18 @@ void BM_HotCornerPointerMove(benchmark::State& state) {
 }
 BENCHMARK(BM_HotCornerPointerMove);
 
-// The handler called directly, the pointer outside the zone: the pointer, the main screen and
-// the zone test.
+// The handler called directly with a pointer outside the zone: the main screen and the zone test.
 void BM_HotCornerHandler(benchmark::State& state) {
     sim::World world;
     world.desktop.addDisplay("Main", 1440, 900);
-    world.desktop.pointer = {100, 450};
     zonelet::AppContext context(world.services());
     zonelet::HotCornerWatcher watcher;
     watcher.start();
-    for (auto _ : state) watcher.handleMouseMoved();
+    platform::Point p{100, 450};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p);
+        watcher.handleMouseMoved(p);
+    }
     world.queue.runUntilIdle();
     if (!watcher.isArmed()) state.SkipWithError("the watcher disarmed outside the zone");
 }

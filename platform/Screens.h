@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,30 @@ public:
             if (d.identifier == identifier) return d;
         return std::nullopt;
     }
+
+    // mainScreenFrame() for a reader on a hot path (a pointer handler): the frame as last read,
+    // read again only once the backend has counted a change to the screens since. Where the
+    // backend counts no changes, every call reads afresh.
+    const std::optional<Rect>& currentMainScreenFrame() const {
+        if (!changes_ || *changes_ != framesReadAt_) readMainScreenFrame();
+        return mainFrame_;
+    }
+
+protected:
+    // A backend that sees every change to its screens' arrangement points this at its count of
+    // them, which only ever grows.
+    void countChangesWith(const std::uint64_t& counter) { changes_ = &counter; }
+
+private:
+    // Rare, so kept out of the hot caller.
+    [[gnu::cold, gnu::noinline]] void readMainScreenFrame() const {
+        mainFrame_ = mainScreenFrame();
+        if (changes_) framesReadAt_ = *changes_;
+    }
+    const std::uint64_t* changes_ = nullptr;
+    // Behind any count, so that the first call reads.
+    mutable std::uint64_t framesReadAt_ = UINT64_MAX;
+    mutable std::optional<Rect> mainFrame_;
 };
 
 }  // namespace platform

@@ -9,20 +9,17 @@ namespace zonelet {
 void HotCornerWatcher::start() {
     auto& s = services();
     screens_ = s.screens;
-    events_ = s.events;
     mainQueue_ = s.mainQueue;
-    monitor_ = events_->addGlobalMonitor(platform::nsevent::maskMouseMoved,
-                                                   [this](const platform::InputEvent&) { handleMouseMoved(); });
+    // A movement event's location is where the pointer is as it is delivered, on every backend.
+    monitor_ = s.events->addGlobalMonitor(platform::nsevent::maskMouseMoved,
+                                          [this](const platform::InputEvent& e) { handleMouseMoved(e.location); });
 }
 
-bool HotCornerWatcher::isInZone(platform::Point p, const platform::Rect& f, double size) {
-    return f.minX() <= p.x && p.x <= f.minX() + size && f.maxY() - size <= p.y && p.y <= f.maxY();
-}
-
-void HotCornerWatcher::handleMouseMoved() {
-    auto frame = screens_->mainScreenFrame();
+void HotCornerWatcher::handleMouseMoved(platform::Point pointer) {
+    // Kept by the port between changes to the screens, so a move costs no query.
+    auto& frame = screens_->currentMainScreenFrame();
     if (!frame) return;
-    if (!isInZone(events_->mouseLocation(), *frame, triggerZoneSize)) {
+    if (!isInZone(pointer, *frame, triggerZoneSize)) {
         armed_ = true;
         return;
     }

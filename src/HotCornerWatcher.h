@@ -10,8 +10,8 @@
 #include "platform/Geometry.h"
 
 namespace platform {
-class Screens;
 class MainQueue;
+class Screens;
 }  // namespace platform
 
 namespace zonelet {
@@ -28,20 +28,21 @@ public:
 
     bool isArmed() const { return armed_; }
 
-    // The closed zone test: the left `size` points and the top `size` points of the frame,
-    // every edge included.
-    static bool isInZone(platform::Point p, const platform::Rect& mainScreen, double size);
+    // The closed zone test: the square of side `size` in the frame's top-left corner (y grows
+    // upwards), every edge included. Inline, as the handler's only arithmetic.
+    static bool isInZone(platform::Point p, const platform::Rect& f, double size) {
+        return f.minX() <= p.x && p.x <= f.minX() + size && f.maxY() - size <= p.y && p.y <= f.maxY();
+    }
 
-    // The monitor's handler, run for every pointer movement. Public so that it can be timed on
-    // its own.
-    void handleMouseMoved();
+    // The monitor's handler, run for every pointer movement with the pointer's position, which
+    // the movement event carries. Public so that it can be timed on its own.
+    void handleMouseMoved(platform::Point pointer);
 
 private:
     // Out of line and cold, so that the common move outside the zone stays a short call.
     [[gnu::cold, gnu::noinline]] void entered();
-    // The ports the handler reads, taken once at start() rather than from the context per move.
-    platform::Screens* screens_ = nullptr;
-    platform::Events* events_ = nullptr;
+    // The ports, taken once at start() rather than from the context per move.
+    const platform::Screens* screens_ = nullptr;
     platform::MainQueue* mainQueue_ = nullptr;
     bool armed_ = true;
     // Owned here, so the handler never outlives the watcher it calls.

@@ -20,12 +20,14 @@ TEST_F(SimHardwareTest, AResizedScreenKeepsTheDisplaysSideBySideAndIsAnnouncedOn
     addDisplay(1, 1440, 900);
     addDisplay(1, 1920, 1080);
     addDisplay(1, 800, 600);
+    ASSERT_EQ(world->screens.currentMainScreenFrame(), (platform::Rect{0, 0, 1440, 900}));
     ASSERT_TRUE(world->hardware.resizeDisplay(0, 1920, 1200));
     auto& d = world->desktop.displays();
     EXPECT_EQ(d[0].frame, (platform::Rect{0, 0, 1920, 1200}));
     EXPECT_EQ(d[1].frame, (platform::Rect{1920, 0, 1920, 1080}));
     EXPECT_EQ(d[2].frame, (platform::Rect{3840, 0, 800, 600}));
     EXPECT_EQ(*world->screens.mainScreenFrame(), d[0].frame);
+    EXPECT_EQ(world->screens.currentMainScreenFrame(), d[0].frame);  // the kept frame, too
 
     EXPECT_EQ(count(world->defaultCenter, screenParametersDidChange), 0);  // on a later turn
     world->runFor(0);

@@ -32,6 +32,7 @@ Display& Desktop::addDisplay(std::string name, double width, double height) {
     d.identifier = id;
     d.name = std::move(name);
     d.frame = {x, 0, width, height};
+    ++displayChanges_;
     displays_.push_back(std::move(d));
     return displays_.back();
 }

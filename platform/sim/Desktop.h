@@ -53,7 +53,13 @@ public:
     void insertSpace(std::size_t displayIndex, std::size_t position, Space space);
     // Removes a Space; if it was current on its display the neighbour becomes current.
     bool removeSpace(std::uint64_t id);
-    std::vector<Display>& displays() { return displays_; }
+    // Displays and their frames change only through here and addDisplay, so each access for
+    // writing counts as a change: readers that keep a frame read it again after one.
+    std::vector<Display>& displays() {
+        ++displayChanges_;
+        return displays_;
+    }
+    const std::uint64_t& displayChanges() const { return displayChanges_; }
     const std::vector<Display>& displays() const { return displays_; }
 
     // The Space with keyboard focus.
@@ -103,6 +109,7 @@ private:
     platform::MainQueue& queue_;
     platform::NotificationCenter& workspaceCenter_;
     std::vector<Display> displays_;
+    std::uint64_t displayChanges_ = 0;
     std::size_t focusedDisplay_ = 0;
     std::map<int, Window> windows_;
     std::uint64_t nextSpaceID_ = 1;

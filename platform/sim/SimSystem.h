@@ -13,7 +13,7 @@ namespace sim {
 
 class SimScreens : public platform::Screens {
 public:
-    explicit SimScreens(Desktop& d) : desktop_(d) {}
+    explicit SimScreens(Desktop& d) : desktop_(d) { countChangesWith(d.displayChanges()); }
     std::vector<platform::Rect> screenFrames() const override;
     std::optional<platform::Rect> mainScreenFrame() const override;
     std::vector<platform::DisplayScreen> displays() const override;

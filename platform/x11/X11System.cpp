@@ -15,19 +15,23 @@ namespace platform::x11 {
 // Screens -------------------------------------------------------------------------------------
 
 X11Screens::X11Screens(NotificationCenter& center) : center_(center) {
-    auto announce = [this] { center_.post(notifications::screenParametersDidChange); };
+    countChangesWith(changes_);
     for (auto* screen : QGuiApplication::screens()) watch(screen);
-    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, announce](QScreen* screen) {
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watch(screen);
-        announce();
+        changed();
     });
-    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, this, announce);
-    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, announce);
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, this, &X11Screens::changed);
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &X11Screens::changed);
 }
 
 void X11Screens::watch(QScreen* screen) {
-    QObject::connect(screen, &QScreen::geometryChanged, this,
-                     [this] { center_.post(notifications::screenParametersDidChange); });
+    QObject::connect(screen, &QScreen::geometryChanged, this, &X11Screens::changed);
+}
+
+void X11Screens::changed() {
+    ++changes_;
+    center_.post(notifications::screenParametersDidChange);
 }
 
 std::vector<Rect> X11Screens::screenFrames() const {

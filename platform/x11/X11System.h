@@ -29,7 +29,10 @@ public:
 
 private:
     void watch(QScreen* screen);
+    // Counts, then announces, a change Qt reported.
+    void changed();
     NotificationCenter& center_;
+    std::uint64_t changes_ = 0;
 };
 
 class X11Accessibility : public Accessibility {
