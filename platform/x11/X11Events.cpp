@@ -74,7 +74,6 @@ X11Events::X11Events(X11Connection& x, std::function<bool()> programActive, Dock
         xiOpcode_ = ext->major_opcode;
         listener_ = x_.addListener([this](const xcb_generic_event_t& e) { return rawEvent(e); });
     }
-    sampler_.setInterval(kPointerSampleMs);
     sampler_.setTimerType(Qt::CoarseTimer);
     QObject::connect(&sampler_, &QTimer::timeout, this, [this] { samplePointer(); });
 }
@@ -137,7 +136,8 @@ void X11Events::monitorsChanged() {
     bool wantMoves = mask & maskMouseMoved;
     if (wantMoves && !sampler_.isActive()) {
         lastPointer_ = QCursor::pos();
-        sampler_.start();
+        stillSamples_ = 0;
+        sampler_.start(pointerSampling.movingMs);
     } else if (!wantMoves) {
         sampler_.stop();
     }
@@ -195,8 +195,15 @@ void X11Events::toGlobals(const InputEvent& event) {
 void X11Events::samplePointer() {
     samplePending_ = false;
     auto pos = QCursor::pos();
-    if (pos == lastPointer_) return;
+    if (pos == lastPointer_) {
+        if (++stillSamples_ == pointerSampling.stillSamplesBeforeResting && sampler_.isActive())
+            sampler_.start(pointerSampling.restingMs);
+        return;
+    }
     lastPointer_ = pos;
+    if (stillSamples_ >= pointerSampling.stillSamplesBeforeResting && sampler_.isActive())
+        sampler_.start(pointerSampling.movingMs);
+    stillSamples_ = 0;
     toGlobals({mouseMoved, toGlobal(QPointF(pos)), 0, {}, 0});
 }
 

@@ -22,8 +22,17 @@ namespace platform::x11 {
 
 class X11Events : public QObject, public platform::Events {
 public:
-    // The pointer is sampled this often (milliseconds) while a global monitor wants moves.
-    static constexpr int kPointerSampleMs = 200;
+    // While a global monitor wants moves, the pointer is sampled: raw motion does not come for
+    // a warped pointer or absolute XTest input (remote desktops). Often while it moves, rarely
+    // once it has rested, so that an idle desktop wakes the program (and the server) once a
+    // second for it rather than five times; the first move seen sets the quick pace again.
+    struct PointerSampling {
+        int movingMs = 200;
+        int restingMs = 1000;
+        int stillSamplesBeforeResting = 25;  // 5 s at the moving pace
+    };
+    // Read when sampling starts and at each change of pace.
+    PointerSampling pointerSampling;
 
     X11Events(X11Connection& x, std::function<bool()> programActive, DockSwitcher& dock);
     ~X11Events() override;
@@ -39,6 +48,7 @@ public:
     // Whether the raw-event selection on the root took (the XInput extension is present).
     bool rawEventsAvailable() const { return xiOpcode_ != 0; }
     bool samplingPointer() const { return sampler_.isActive(); }
+    int pointerSampleInterval() const { return sampler_.interval(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +75,7 @@ private:
     QTimer sampler_;
     bool samplePending_ = false;
     QPoint lastPointer_;
+    int stillSamples_ = 0;
     // The location of the event being delivered: handlers that ask for the pointer while they
     // handle it get it without another round trip to the server.
     std::optional<Point> delivering_;

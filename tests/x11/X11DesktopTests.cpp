@@ -120,6 +120,23 @@ TEST_F(X11Desktop, AWarpedPointerIsSeenByTheSampling) {
     EXPECT_FALSE(desk->backend->events.samplingPointer());
 }
 
+TEST_F(X11Desktop, APointerAtRestIsSampledRarelyUntilItMovesAgain) {
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    auto& events = desk->backend->events;
+    events.pointerSampling = {50, 400, 4};
+    run("xdotool", {"mousemove", "100", "100"});
+    std::vector<platform::Point> seen;
+    auto monitor = events.addGlobalMonitor(platform::nsevent::maskMouseMoved,
+                                           [&](const platform::InputEvent& e) { seen.push_back(e.location); });
+    EXPECT_EQ(events.pointerSampleInterval(), 50);
+    EXPECT_TRUE(desk->waitFor([&] { return events.pointerSampleInterval() == 400; }, 3)) << "never rested";
+    run("xdotool", {"mousemove", "320", "240"});
+    auto height = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_TRUE(desk->waitFor([&] { return !seen.empty() && seen.back().x == 320 && seen.back().y == height - 240; }, 3));
+    EXPECT_EQ(events.pointerSampleInterval(), 50);
+}
+
 TEST_F(X11Desktop, TheWindowListHoldsManagedWindowsWithOwnerAndBounds) {
     auto desk = open();
     ASSERT_TRUE(desk->backend);
@@ -158,6 +175,7 @@ TEST_F(X11Desktop, ScreensAreQtsInLogicalPixelsWithThePrimaryAtTheOrigin) {
     EXPECT_EQ(main->y, 0);
     EXPECT_EQ(main->width, geometry.width());
     EXPECT_EQ(main->height, geometry.height());
+    EXPECT_EQ(desk->backend->screens.currentMainScreenFrame(), main);
     ASSERT_FALSE(desk->backend->screens.screenFrames().empty());
     EXPECT_EQ(desk->backend->screens.screenFrames().front().width, geometry.width());
 }
