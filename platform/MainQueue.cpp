@@ -15,24 +15,31 @@ void Timer::cancel() {
 MainQueue::MainQueue(const Clock& clock)
     : clock_(clock), virtualClock_(dynamic_cast<VirtualClock*>(const_cast<Clock*>(&clock))) {}
 
-void MainQueue::schedule(double due, std::function<void()> block) {
+void MainQueue::schedule(double due, Item item) {
+    // The node is made here, outside the lock, and moved onto the queue.
+    Items made;
+    enqueue(made.extract(made.emplace(Key{due, 0}, std::move(item)).first), due);
+}
+
+void MainQueue::enqueue(Items::node_type node, double due) {
     std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
-        items_.emplace(Key{due, nextSeq_++}, std::move(block));
+        node.key() = Key{due, nextSeq_++};
+        items_.insert(std::move(node));
         wake = wakeUp_;
     }
     if (wake) wake();
 }
 
-void MainQueue::async(std::function<void()> block) { schedule(clock_.now(), std::move(block)); }
+void MainQueue::async(std::function<void()> block) { schedule(clock_.now(), {std::move(block), {}}); }
 
 void MainQueue::asyncAfter(double seconds, std::function<void()> block) {
-    schedule(clock_.now() + std::max(0.0, seconds), std::move(block));
+    schedule(clock_.now() + std::max(0.0, seconds), {std::move(block), {}});
 }
 
 void MainQueue::asyncAt(double time, std::function<void()> block) {
-    schedule(std::max(time, clock_.now()), std::move(block));
+    schedule(std::max(time, clock_.now()), {std::move(block), {}});
 }
 
 void MainQueue::asyncAfter(double seconds, std::shared_ptr<WorkItem> item) {
@@ -42,56 +49,55 @@ void MainQueue::asyncAfter(double seconds, std::shared_ptr<WorkItem> item) {
 Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
                                    std::function<void()> handler) {
     auto state = std::make_shared<Timer::State>(Timer::State{interval, std::move(handler)});
-    // The chain holds the state weakly: a dropped timer stops at its next due time. Due times
-    // are start + n * interval, so a long-running timer does not drift. After a stall (the
-    // thread blocked past several due times) the timer fires once and goes on at the next due
-    // time still ahead, rather than once for every period it missed.
-    struct Fire {
-        MainQueue* queue;
-        std::weak_ptr<Timer::State> weak;
-        double start;
-        std::uint64_t n;
-        void operator()() const {
-            auto s = weak.lock();
-            if (!s || s->cancelled) return;
-            // A timer without a positive interval fires once; repeating it at the same instant
-            // would never let the clock move on.
-            if (s->interval > 0) {
-                auto next = nextAfter(queue->now(), s->interval);
-                queue->schedule(start + static_cast<double>(next) * s->interval,
-                                Fire{queue, weak, start, next});
-            }
-            auto handler = s->handler;  // the handler may cancel the timer
-            handler();
-        }
-        // The index of the first due time after `now`; on time that is simply n + 1.
-        std::uint64_t nextAfter(double now, double interval) const {
-            auto next = n + 1;
-            if (start + static_cast<double>(next) * interval > now) return next;
-            double periods = std::floor((now - start) / interval);
-            if (periods >= 0x1p62) return next;  // no clock runs that long; keep counting on
-            next = std::max(next, static_cast<std::uint64_t>(periods));
-            while (start + static_cast<double>(next) * interval <= now) ++next;
-            return next;
-        }
-    };
-    double start = clock_.now() + std::max(0.0, firstDelay);
-    schedule(start, Fire{this, state, start, 0});
+    state->start = clock_.now() + std::max(0.0, firstDelay);
+    schedule(state->start, {{}, state});
     return Timer(state);
 }
 
+// The index of the timer's first due time after `now`; on time that is simply n + 1. Due times
+// are start + n * interval, so a long-running timer does not drift. After a stall (the thread
+// blocked past several due times) the timer fires once and goes on at the next due time still
+// ahead, rather than once for every period it missed.
+std::uint64_t MainQueue::firingAfter(const Timer::State& s, double now) {
+    auto next = s.n + 1;
+    if (s.start + static_cast<double>(next) * s.interval > now) return next;
+    double periods = std::floor((now - s.start) / s.interval);
+    if (periods >= 0x1p62) return next;  // no clock runs that long; keep counting on
+    next = std::max(next, static_cast<std::uint64_t>(periods));
+    while (s.start + static_cast<double>(next) * s.interval <= now) ++next;
+    return next;
+}
+
+void MainQueue::fireTimer(Items::node_type node) {
+    auto s = node.mapped().timer.lock();
+    if (!s || s->cancelled) return;
+    // A timer without a positive interval fires once; repeating it at the same instant would
+    // never let the clock move on. The next firing is queued before the handler runs, so what
+    // the handler schedules for the same instant runs after it.
+    if (s->interval > 0) {
+        s->n = firingAfter(*s, now());
+        enqueue(std::move(node), s->start + static_cast<double>(s->n) * s->interval);
+    }
+    // `s` keeps the handler alive while it runs, even if it cancels or replaces its timer.
+    s->handler();
+}
+
 bool MainQueue::runNext(double limit) {
-    std::function<void()> block;
+    Items::node_type node;
     {
         std::lock_guard lock(mutex_);
         if (items_.empty()) return false;
         auto it = items_.begin();
         if (it->first.due > limit) return false;
         if (virtualClock_ && it->first.due > virtualClock_->now()) virtualClock_->set(it->first.due);
-        block = std::move(it->second);
-        items_.erase(it);
+        node = items_.extract(it);
     }
-    block();
+    // A block and what it holds go after it has run, outside the lock.
+    if (node.mapped().block) {
+        node.mapped().block();
+    } else {
+        fireTimer(std::move(node));
+    }
     return true;
 }
 
@@ -111,7 +117,7 @@ void MainQueue::runFor(double seconds) {
 }
 
 void MainQueue::discardPending() {
-    std::map<Key, std::function<void()>> dropped;
+    Items dropped;
     {
         std::lock_guard lock(mutex_);
         dropped.swap(items_);

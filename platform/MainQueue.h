@@ -69,6 +69,8 @@ private:
         double interval;
         std::function<void()> handler;
         bool cancelled = false;
+        double start = 0;     // the due time of firing 0; firing n is due at start + n * interval
+        std::uint64_t n = 0;  // the firing pending on the queue
     };
     explicit Timer(std::shared_ptr<State> s) : state_(std::move(s)) {}
     std::shared_ptr<State> state_;
@@ -116,13 +118,25 @@ private:
         std::uint64_t seq;
         bool operator<(const Key& o) const { return due < o.due || (due == o.due && seq < o.seq); }
     };
-    void schedule(double due, std::function<void()> block);
+    // A one-off block, or the next firing of a repeating timer. A timer's firing is the same
+    // map node from one firing to the next, re-keyed, so a tick allocates nothing.
+    struct Item {
+        std::function<void()> block;
+        std::weak_ptr<Timer::State> timer;  // held weakly: a dropped timer stops at its next due time
+    };
+    using Items = std::map<Key, Item>;
+    void schedule(double due, Item item);
+    // Puts the node on the queue due at `due`, after everything scheduled so far for that time,
+    // and wakes the driver.
+    void enqueue(Items::node_type node, double due);
+    void fireTimer(Items::node_type node);
+    static std::uint64_t firingAfter(const Timer::State& s, double now);
     bool runNext(double limit);
 
     const Clock& clock_;
     VirtualClock* virtualClock_ = nullptr;
     mutable std::mutex mutex_;
-    std::map<Key, std::function<void()>> items_;
+    Items items_;
     std::uint64_t nextSeq_ = 0;
     std::function<void()> wakeUp_;
 };

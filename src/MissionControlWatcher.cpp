@@ -41,27 +41,36 @@ bool MissionControlWatcher::detect() {
     return dockCoversAScreen(s.windowServer->copyWindowListInfo(kListOptions, 0), *s.screens);
 }
 
+namespace {
+
+// The rule over anything with a width and a height: screen sizes, or the frames as the screens
+// port gives them, which need no copy into sizes first.
+template <class Screen>
+bool coversOne(const std::optional<platform::WindowList>& windowList, std::span<const Screen> screens) {
+    using W = MissionControlWatcher;
+    if (!windowList || screens.empty()) return false;
+    for (auto& window : *windowList) {
+        if (!window.ownerName || !window.bounds || *window.ownerName != W::ownerName) continue;
+        double width = window.bounds->width;
+        double height = window.bounds->height;
+        for (auto& screen : screens)
+            if (width >= W::widthFraction * screen.width && height >= W::heightFraction * screen.height)
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MissionControlWatcher::dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
                                               const platform::Screens& screens) {
     auto frames = screens.screenFrames();
-    std::vector<platform::Size> sizes;
-    sizes.reserve(frames.size());
-    for (auto& frame : frames) sizes.push_back({frame.width, frame.height});
-    return dockCoversAScreen(windowList, sizes);
+    return coversOne<platform::Rect>(windowList, frames);
 }
 
 bool MissionControlWatcher::dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
                                               std::span<const platform::Size> screenSizes) {
-    if (!windowList || screenSizes.empty()) return false;
-    for (auto& window : *windowList) {
-        if (!window.ownerName || !window.bounds || *window.ownerName != ownerName) continue;
-        double width = window.bounds->width;
-        double height = window.bounds->height;
-        for (auto& screen : screenSizes)
-            if (width >= widthFraction * screen.width && height >= heightFraction * screen.height)
-                return true;
-    }
-    return false;
+    return coversOne(windowList, screenSizes);
 }
 
 }  // namespace zonelet

@@ -35,12 +35,27 @@ Value PreferencesStore::object(std::string_view key) const { return services().d
 
 void PreferencesStore::postDidChange() const { services().notificationCenter->post(didChange); }
 
+PreferencesStore::DefaultsStamp PreferencesStore::stampOf(const platform::Defaults& defaults) {
+    return {&defaults, defaults.generation()};
+}
+
+const Value& PreferencesStore::storedScalar(std::string_view key) const {
+    auto& defaults = *services().defaults;
+    if (auto stamp = stampOf(defaults); scalars_.stamp != stamp) {
+        scalars_.values.clear();
+        scalars_.stamp = stamp;
+    }
+    for (auto& [stored, value] : scalars_.values)
+        if (stored == key) return value;
+    return scalars_.values.emplace_back(std::string(key), defaults.object(key)).second;
+}
+
 bool PreferencesStore::readBool(std::string_view key, bool fallback) const {
-    return object(key).asBool().value_or(fallback);
+    return storedScalar(key).asBool().value_or(fallback);
 }
 
 double PreferencesStore::readNumber(std::string_view key, double fallback) const {
-    return object(key).asDouble().value_or(fallback);
+    return storedScalar(key).asDouble().value_or(fallback);
 }
 
 void PreferencesStore::write(std::string_view key, Value value) {
@@ -208,24 +223,21 @@ std::optional<std::string> PreferencesStore::encodeSpaceColors(const SpaceColors
 const SpaceColors& PreferencesStore::decodedSpaceColors() const {
     static const SpaceColors none;
     auto& defaults = *services().defaults;
-    const auto generation = defaults.generation();
+    const auto stamp = stampOf(defaults);
     // Nothing in the domain changed since the last read: what was decoded then still holds.
-    if (decoded_ && decoded_->defaults == &defaults && decoded_->generation == generation)
-        return decoded_->present ? decoded_->colors : none;
+    if (decoded_ && decoded_->stamp == stamp) return decoded_->present ? decoded_->colors : none;
     auto stored = defaults.object(spaceColorsKey);
     auto* data = stored.asData();
     if (!data) {
-        decoded_ = DecodedSpaceColors{&defaults, generation, false, {}, {}};
+        decoded_ = DecodedSpaceColors{stamp, false, {}, {}};
         return none;
     }
     // Another key changed: the same bytes need no second decode.
     if (!decoded_ || !decoded_->present || decoded_->bytes != *data) {
         std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-        decoded_ = DecodedSpaceColors{&defaults, generation, true, *data,
-                                      decodeSpaceColors(text).value_or(SpaceColors{})};
+        decoded_ = DecodedSpaceColors{stamp, true, *data, decodeSpaceColors(text).value_or(SpaceColors{})};
     }
-    decoded_->defaults = &defaults;
-    decoded_->generation = generation;
+    decoded_->stamp = stamp;
     return decoded_->colors;
 }
 

@@ -116,13 +116,21 @@ public:
     void postDidChange() const;
 
 private:
+    // Which defaults, in which state, a kept read was made from: it holds while both are the
+    // same, as the generation moves with every change to the program's domain.
+    struct DefaultsStamp {
+        const platform::Defaults* defaults = nullptr;
+        std::uint64_t generation = 0;
+        bool operator==(const DefaultsStamp&) const = default;
+    };
+    static DefaultsStamp stampOf(const platform::Defaults& defaults);
+
     // The decoded "SpaceColors" document: looked at again only when the defaults domain has
     // changed since, and decoded again only when the stored bytes differ from the ones it was
     // decoded from, so every read still sees what is stored now.
     const SpaceColors& decodedSpaceColors() const;
     struct DecodedSpaceColors {
-        const platform::Defaults* defaults;
-        std::uint64_t generation;
+        DefaultsStamp stamp;
         bool present;  // the key held data
         platform::Value::Data bytes;
         SpaceColors colors;
@@ -134,6 +142,15 @@ private:
     static CodableColor defaultColor(std::string_view uuid);
     bool readBool(std::string_view key, bool fallback) const;
     double readNumber(std::string_view key, double fallback) const;
+    // A flag's or number's stored value as last read, kept like the decoded colours: all are
+    // dropped once the defaults domain has changed, so every read still sees what is stored.
+    // The label priming tick reads two of them twice a second.
+    const platform::Value& storedScalar(std::string_view key) const;
+    struct StoredScalars {
+        DefaultsStamp stamp;
+        std::vector<std::pair<std::string, platform::Value>> values;
+    };
+    mutable StoredScalars scalars_;
     void write(std::string_view key, platform::Value value);
 };
 

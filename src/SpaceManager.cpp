@@ -78,17 +78,6 @@ std::vector<SpaceInfo> SpaceManager::ordinarySpaces() const {
     return out;
 }
 
-std::set<std::uint64_t> SpaceManager::spacesInView() const {
-    std::set<std::uint64_t> out{activeSpaceID_};
-    const SpaceInfo* active = activeSpace();
-    for (auto& [display, id] : currentSpaceIDs_) {
-        // The active display's own entry may lag behind the active Space; the active one counts.
-        if (active && display == active->displayUUID) continue;
-        out.insert(id);
-    }
-    return out;
-}
-
 void SpaceManager::reload() {
     auto cid = CGSMainConnectionID();
     auto displays = CGSCopyManagedDisplaySpaces(cid);
@@ -130,6 +119,12 @@ void SpaceManager::update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpa
     activeSpaceID_ = activeSpaceID;
     auto found = std::ranges::find(spaces_, activeSpaceID_, &SpaceInfo::spaceID);
     activeSpace_ = found == spaces_.end() ? nullptr : &*found;
+    inView_ = {activeSpaceID_};
+    for (auto& [display, id] : currentSpaceIDs_) {
+        // The active display's own entry may lag behind the active Space; the active one counts.
+        if (activeSpace_ && display == activeSpace_->displayUUID) continue;
+        inView_.insert(id);
+    }
 
     auto& defaults = *services().defaults;
     std::set<std::string> known;

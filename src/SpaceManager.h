@@ -64,8 +64,9 @@ public:
     const SpaceInfo* activeSpace() const { return activeSpace_; }
     // The Space in front on each display, by display text, as the window server last reported it.
     const std::map<std::string, std::uint64_t, std::less<>>& currentSpaceIDs() const { return currentSpaceIDs_; }
-    // The Spaces on screen: the active one and the one in front on every other display.
-    std::set<std::uint64_t> spacesInView() const;
+    // The Spaces on screen: the active one and the one in front on every other display. Kept by
+    // update(), as the label priming tick asks for them twice a second.
+    const std::set<std::uint64_t>& spacesInView() const { return inView_; }
 
     void reload();
     void update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpaceID);
@@ -109,6 +110,7 @@ private:
     const SpaceInfo* activeSpace_ = nullptr;  // into spaces_
     std::map<std::string, std::string, std::less<>> names_;
     std::map<std::string, std::uint64_t, std::less<>> currentSpaceIDs_;
+    std::set<std::uint64_t> inView_{0};  // as update() would make it for no active Space
 
     std::deque<ISSDirection> tourQueue_;
     std::function<void()> tourCompletion_;

@@ -509,8 +509,8 @@ void SpaceSignWindowController::primeNonActiveSigns() {
     }
     if (isTouring_) return;
     // The Space in front on every display is in view, as the active one is.
-    auto inView = SpaceManager::shared().spacesInView();
-    if (MissionControlWatcher::shared().isActive()) {
+    const auto& inView = manager_.spacesInView();
+    if (missionControl_.isActive()) {
         for (auto& [id, window] : windows_) {
             window->setAlphaValue(inView.count(id) ? 0.0 : raisedAlpha);
             window->setNeedsDisplay();

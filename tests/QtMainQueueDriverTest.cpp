@@ -46,4 +46,32 @@ TEST(QtMainQueueDriverTest, RunsWhatEveryKindOfCallerSchedules) {
                                              "from another thread"}));
 }
 
+// The driver's one timer follows the queue: an item due before the timer's next tick wakes the
+// loop earlier, a timer that is cancelled stops waking it, and the ticks go on in due order.
+TEST(QtMainQueueDriverTest, WakesForTheEarliestItemAsTimersComeAndGo) {
+    RealClock clock;
+    MainQueue queue(clock);
+    QtMainQueueDriver driver(queue);
+    QEventLoop loop;
+    std::vector<std::string> ran;
+    int ticks = 0;
+    auto slow = queue.scheduleRepeating(0.2, 0.2, [&] { ran.push_back("slow tick"); });
+    platform::Timer fast;
+    fast = queue.scheduleRepeating(0.01, 0.01, [&] {
+        if (++ticks == 3) {
+            ran.push_back("fast stops");
+            fast.cancel();
+            queue.asyncAfter(0.005, [&] { ran.push_back("soon"); });
+        }
+    });
+    queue.asyncAfter(0.3, [&] {
+        ran.push_back("end");
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(ran, (std::vector<std::string>{"fast stops", "soon", "slow tick", "end"}));
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/qt/QtMainQueueDriver.h"
 
+#include <QAbstractEventDispatcher>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimerEvent>
 #include <cmath>
 
@@ -25,17 +27,29 @@ QtMainQueueDriver::~QtMainQueueDriver() { queue_.setWakeUp(nullptr); }
 void QtMainQueueDriver::arm() {
     auto due = queue_.nextDueTime();
     if (!due) return;
-    if (timerId_ && armedFor_ <= *due) return;  // already waking for it, or earlier
-    if (timerId_) killTimer(timerId_);
-    double wait = std::max(0.0, *due - queue_.now());
-    timerId_ = startTimer(static_cast<int>(std::ceil(wait * 1000)), Qt::PreciseTimer);
+    if (armed_ && armedFor_ <= *due) return;  // already waking for it, or earlier
+    int ms = static_cast<int>(std::ceil(std::max(0.0, *due - queue_.now()) * 1000));
+    if (!timerId_) {
+        // The one timer id this object keeps for its life.
+        timerId_ = startTimer(ms, Qt::PreciseTimer);
+        if (!timerId_) return;  // Qt refused (no event loop on this thread)
+    } else {
+        // Re-armed under the same id with the dispatcher itself: a tick allocates and releases no
+        // timer id and leaves this object's list of timers alone.
+        auto* dispatcher = thread()->eventDispatcher();
+        if (!dispatcher) return;  // the thread's loop is gone: nothing can wake
+        if (armed_) dispatcher->unregisterTimer(timerId_);
+        dispatcher->registerTimer(timerId_, ms, Qt::PreciseTimer, this);
+    }
+    armed_ = true;
     armedFor_ = *due;
 }
 
 void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timerId_) return QObject::timerEvent(event);
-    killTimer(timerId_);
-    timerId_ = 0;
+    // Qt's timers repeat; this one wakes once for the item it was armed for.
+    if (auto* dispatcher = thread()->eventDispatcher()) dispatcher->unregisterTimer(timerId_);
+    armed_ = false;
     fire();
 }
 

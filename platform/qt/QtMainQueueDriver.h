@@ -33,10 +33,11 @@ private:
     void arm();
     void fire();
     MainQueue& queue_;
-    // One precise object timer at a time, for the earliest due item: a tick costs no signal
-    // emission and no second stop of a single-shot timer.
+    // One precise object timer, for the earliest due item: a tick costs no signal emission and
+    // no second stop of a single-shot timer.
     int timerId_ = 0;
-    double armedFor_ = 0;  // the due time timerId_ wakes for
+    bool armed_ = false;   // registered with the event dispatcher
+    double armedFor_ = 0;  // the due time it wakes for
     const std::thread::id owner_ = std::this_thread::get_id();
     bool running_ = false;  // inside fire(): arm() follows the run
 };
