@@ -75,7 +75,7 @@ TEST_F(HotCornerWatcherTest, FollowsTheMainScreensSizeAndIgnoresOtherScreens) {
 
     // The main screen shrinks: the zone moves down with its top edge.
     move(700, 400);
-    world->desktop.displays()[0].frame.height = 768;
+    world->desktop.editDisplays()[0].frame.height = 768;
     move(2, 1078);
     EXPECT_EQ(approaches, 1);
     move(2, 766);
@@ -88,16 +88,16 @@ TEST_F(HotCornerWatcherTest, WithoutAMainScreenAMoveChangesNothing) {
     move(0, 900);
     ASSERT_EQ(approaches, 1);
     auto saved = world->desktop.displays();
-    world->desktop.displays().clear();
+    world->desktop.editDisplays().clear();
     move(700, 400);  // would re-arm if there were a screen
     EXPECT_FALSE(watcher->isArmed());
-    world->desktop.displays() = saved;
+    world->desktop.editDisplays() = saved;
     move(0, 900);
     EXPECT_EQ(approaches, 1);
 
     // And an armed watcher stays armed.
     move(700, 400);
-    world->desktop.displays().clear();
+    world->desktop.editDisplays().clear();
     move(0, 900);
     EXPECT_TRUE(watcher->isArmed());
     EXPECT_EQ(approaches, 1);

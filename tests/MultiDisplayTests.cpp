@@ -263,7 +263,7 @@ TEST_F(MultiDisplayLabelsTest, EverySignIsCentredOnItsOwnDisplaysScreen) {
         EXPECT_EQ(f, SpaceSignWindowController::signFrame("Desktop " + std::to_string(i % 2 + 1), screen));
     }
     // A larger right screen and a new text size: the right display's signs follow their screen.
-    displays[1].frame = {1440, 0, 2560, 1440};
+    world->desktop.editDisplays()[1].frame = {1440, 0, 2560, 1440};
     zonelet::PreferencesStore::shared().setSignTextSize(100);
     world->runFor(0.1);
     EXPECT_DOUBLE_EQ(sign(3).frame().midX(), 1440 + 1280);

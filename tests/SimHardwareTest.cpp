@@ -35,6 +35,19 @@ TEST_F(SimHardwareTest, AResizedScreenKeepsTheDisplaysSideBySideAndIsAnnouncedOn
     EXPECT_EQ(count(world->workspaceCenter, screenParametersDidChange), 0);
 }
 
+TEST_F(SimHardwareTest, ReadingTheScreensIsNoChangeOfThem) {
+    addDisplay(1, 1440, 900);
+    auto changes = world->desktop.displayChanges();
+    world->screens.screenFrames();
+    world->screens.mainScreenFrame();
+    world->screens.displays();
+    world->windowServer.copyManagedDisplaySpaces(0);
+    world->windowServer.copyWindowListInfo(platform::windowlist::optionOnScreenOnly, 0);
+    EXPECT_EQ(world->desktop.displayChanges(), changes);
+    ASSERT_TRUE(world->hardware.resizeDisplay(0, 1920, 1200));
+    EXPECT_GT(world->desktop.displayChanges(), changes);
+}
+
 TEST_F(SimHardwareTest, ImpossibleSizesAndMissingDisplaysChangeNothing) {
     addDisplay(1, 1440, 900);
     EXPECT_FALSE(world->hardware.resizeDisplay(0, 0, 900));

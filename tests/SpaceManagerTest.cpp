@@ -255,7 +255,7 @@ TEST_F(SpaceManagerTest, WhatEachChangePosts) {
 TEST_F(SpaceManagerTest, ATypeChangeAloneIsAChangedList) {
     addDisplay(2);
     auto& m = reloaded();
-    world->desktop.displays()[0].spaces[1].type = 4;
+    world->desktop.editDisplays()[0].spaces[1].type = 4;
     auto from = mark();
     m.reload();
     EXPECT_EQ(postedSince(from), std::vector<std::string>{didChange});

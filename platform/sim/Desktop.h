@@ -53,14 +53,15 @@ public:
     void insertSpace(std::size_t displayIndex, std::size_t position, Space space);
     // Removes a Space; if it was current on its display the neighbour becomes current.
     bool removeSpace(std::uint64_t id);
-    // Displays and their frames change only through here and addDisplay, so each access for
-    // writing counts as a change: readers that keep a frame read it again after one.
-    std::vector<Display>& displays() {
+    const std::vector<Display>& displays() const { return displays_; }
+    // Displays and their frames change only through here and addDisplay, so each call counts as
+    // a change: readers that keep a frame read it again after one. Reading goes through
+    // displays(), which counts nothing.
+    std::vector<Display>& editDisplays() {
         ++displayChanges_;
         return displays_;
     }
     const std::uint64_t& displayChanges() const { return displayChanges_; }
-    const std::vector<Display>& displays() const { return displays_; }
 
     // The Space with keyboard focus.
     std::uint64_t activeSpace() const;

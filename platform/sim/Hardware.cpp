@@ -3,7 +3,7 @@
 namespace sim {
 
 bool Hardware::resizeDisplay(std::size_t index, double width, double height) {
-    auto& displays = desktop_.displays();
+    auto& displays = desktop_.editDisplays();
     if (index >= displays.size() || !(width > 0) || !(height > 0)) return false;
     displays[index].frame.width = width;
     displays[index].frame.height = height;
