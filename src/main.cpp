@@ -3,13 +3,9 @@
 // the real clock until interrupted.
 
 #include <QApplication>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "AppContext.h"
 #include "AppDelegate.h"
@@ -26,6 +22,7 @@
 #include "platform/qt/QtMainQueueDriver.h"
 #include "platform/qt/QtMenuPresenter.h"
 #include "platform/qt/QtPasteboard.h"
+#include "platform/qt/QuitSignals.h"
 #include "platform/qt/RecentLogLauncher.h"
 #include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/SingleInstance.h"
@@ -38,33 +35,6 @@ constexpr char kOpenPreferences[] = "open-preferences";
 
 // How long a start waits for a window manager that comes up after the program (at login).
 constexpr double kWindowManagerWaitSeconds = 5;
-
-// A signal handler may only do async-signal-safe work: it writes a byte that the event loop
-// reads and then quits.
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int) {
-    char byte = 1;
-    [[maybe_unused]] auto written = ::write(g_signalPipe[1], &byte, 1);
-}
-
-void quitOnSignals(QObject* parent) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, parent);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        char byte;
-        [[maybe_unused]] auto got = ::read(g_signalPipe[0], &byte, 1);
-        // exit, not quit: quit asks every window to close first, and a window that only hides
-        // (the preferences) would cancel it.
-        QCoreApplication::exit(0);
-    });
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-}
 
 std::optional<std::string> environment(const char* name) {
     if (const char* v = std::getenv(name)) return std::string(v);
@@ -224,7 +194,9 @@ int main(int argc, char** argv) {
             zonelet::PreferencesWindowController::shared().showWindow();
         });
     };
-    quitOnSignals(&qtApp);
+    // exit, not quit: quit asks every window to close first, and a window that only hides (the
+    // preferences) would cancel it.
+    platform::qt::QuitSignals quitSignals([](int) { QCoreApplication::exit(0); });
     world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
     int status = QApplication::exec();
     // Quitting by menu, SIGINT or SIGTERM ends the loop: the settings still being written are

@@ -40,7 +40,12 @@ SingleInstance::SingleInstance(QString directory, QString name)
     : directory_(std::move(directory)), name_(std::move(name)) {}
 
 SingleInstance::~SingleInstance() {
-    if (server_) server_->close();
+    if (listener_) {
+        // The server and its connections go on their own thread, before it ends.
+        QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        listener_->quit();
+        listener_->wait();
+    }
     if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
 }
 
@@ -61,11 +66,23 @@ SingleInstance::Role SingleInstance::claim() {
     }
     // The lock is ours, so a socket file there is a dead process's.
     QLocalServer::removeServer(socketPath());
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketPath())) return role_ = Role::unchecked;
-    connect(server_, &QLocalServer::newConnection, this, [this] { acceptConnections(); });
-    return role_ = Role::primary;
+    // The server listens on a thread of its own: requests are rare, and a descriptor in the main
+    // loop would be polled at every wake-up of a program otherwise at rest.
+    listener_ = std::make_unique<QThread>();
+    listener_->setObjectName("single-instance");
+    listener_->start();
+    server_ = new QLocalServer;
+    server_->moveToThread(listener_.get());
+    bool listening = false;
+    QMetaObject::invokeMethod(
+        server_,
+        [this, &listening] {
+            server_->setSocketOptions(QLocalServer::UserAccessOption);
+            listening = server_->listen(socketPath());
+            connect(server_, &QLocalServer::newConnection, server_, [this] { acceptConnections(); });
+        },
+        Qt::BlockingQueuedConnection);
+    return role_ = listening ? Role::primary : Role::unchecked;
 }
 
 void SingleInstance::acceptConnections() {
@@ -75,7 +92,7 @@ void SingleInstance::acceptConnections() {
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine()) {
                 // A line longer than any request is not one.
                 if (socket->bytesAvailable() > maxMessageBytes) socket->abort();
@@ -85,7 +102,10 @@ void SingleInstance::acceptConnections() {
             socket->write(kAcknowledgement);
             socket->flush();
             socket->disconnectFromServer();
-            if (onMessage) onMessage(line);
+            // Read on the listener's thread, handled on this object's.
+            QMetaObject::invokeMethod(this, [this, line] {
+                if (onMessage) onMessage(line);
+            }, Qt::QueuedConnection);
         });
     }
 }

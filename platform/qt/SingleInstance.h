@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QLocalServer;
+class QThread;
 
 namespace platform::qt {
 
@@ -52,7 +54,8 @@ private:
     QString directory_;
     QString name_;
     int lockDescriptor_ = -1;
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<QThread> listener_;  // the server's thread, while primary
+    QLocalServer* server_ = nullptr;     // lives on listener_
     Role role_ = Role::unchecked;
     bool claimed_ = false;
 };
