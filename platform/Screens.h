@@ -35,12 +35,16 @@ public:
         return std::nullopt;
     }
 
-    // mainScreenFrame() for a reader on a hot path (a pointer handler): the frame as last read,
-    // read again only once the backend has counted a change to the screens since. Where the
-    // backend counts no changes, every call reads afresh.
+    // mainScreenFrame() and screenFrames() for a reader on a hot path (a pointer handler, a
+    // poll): the frames as last read, read again only once the backend has counted a change to
+    // the screens since. Where the backend counts no changes, every call reads afresh.
     const std::optional<Rect>& currentMainScreenFrame() const {
-        if (!changes_ || *changes_ != framesReadAt_) readMainScreenFrame();
+        if (!changes_ || *changes_ != framesReadAt_) readFrames();
         return mainFrame_;
+    }
+    const std::vector<Rect>& currentScreenFrames() const {
+        if (!changes_ || *changes_ != framesReadAt_) readFrames();
+        return frames_;
     }
 
 protected:
@@ -50,14 +54,16 @@ protected:
 
 private:
     // Rare, so kept out of the hot caller.
-    [[gnu::cold, gnu::noinline]] void readMainScreenFrame() const {
+    [[gnu::cold, gnu::noinline]] void readFrames() const {
         mainFrame_ = mainScreenFrame();
+        frames_ = screenFrames();
         if (changes_) framesReadAt_ = *changes_;
     }
     const std::uint64_t* changes_ = nullptr;
     // Behind any count, so that the first call reads.
     mutable std::uint64_t framesReadAt_ = UINT64_MAX;
     mutable std::optional<Rect> mainFrame_;
+    mutable std::vector<Rect> frames_;
 };
 
 }  // namespace platform

@@ -64,8 +64,7 @@ bool coversOne(const std::optional<platform::WindowList>& windowList, std::span<
 
 bool MissionControlWatcher::dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
                                               const platform::Screens& screens) {
-    auto frames = screens.screenFrames();
-    return coversOne<platform::Rect>(windowList, frames);
+    return coversOne<platform::Rect>(windowList, screens.currentScreenFrames());
 }
 
 bool MissionControlWatcher::dockCoversAScreen(const std::optional<platform::WindowList>& windowList,
