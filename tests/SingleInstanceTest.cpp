@@ -71,7 +71,10 @@ TEST_F(SingleInstanceTest, TheFirstClaimIsPrimaryAndASecondHandsItsMessageOver) 
 TEST_F(SingleInstanceTest, WhenThePrimaryEndsTheNextStartTakesOver) {
     auto first = std::make_unique<SingleInstance>(dir.path(), "zonelet");
     ASSERT_EQ(first->claim(), Role::primary);
+    auto socket = first->socketPath();
+    ASSERT_TRUE(QFile::exists(socket));
     first.reset();
+    EXPECT_FALSE(QFile::exists(socket)) << "an ended primary leaves its socket behind";
     SingleInstance next(dir.path(), "zonelet");
     EXPECT_EQ(next.claim(), Role::primary);
 }

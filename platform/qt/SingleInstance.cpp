@@ -41,8 +41,8 @@ SingleInstance::SingleInstance(QString directory, QString name)
 
 SingleInstance::~SingleInstance() {
     if (listener_) {
-        // The server and its connections go on their own thread, before it ends.
-        QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+        // The server and its connections go on their own thread, as it ends.
+        server_->deleteLater();
         listener_->quit();
         listener_->wait();
     }
