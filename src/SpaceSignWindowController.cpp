@@ -583,27 +583,30 @@ void SpaceSignWindowController::stopMouseMonitor() { mouseMonitor_.reset(); }
 
 void SpaceSignWindowController::handleMouseMoved() {
     if (missionControl_.isActive()) return;
-    auto& events = *services().events;
-    if (!isShowing_) {
-        auto a = manager_.activeSpaceID();
-        if (signLookedUpFor_ != a) {
-            signLookedUpFor_ = a;
-            activeSign_ = signFor(a);
-        }
-        // At rest the active sign is invisible: the pointer is not even read.
-        if (activeSign_ && activeSign_->alphaValue() > dismissAbove &&
-            activeSign_->frame().contains(events.mouseLocation())) {
-            dismissedSpaceIDs_.insert(a);
-            fade({windows_.at(a)}, 0.0, dismissFade);
-        }
-        return;
-    }
-    auto p = events.mouseLocation();
+    if (isShowing_) return hideIfPointedAt();
+    auto a = manager_.activeSpaceID();
+    auto* sign = signLookedUpFor_ == a ? activeSign_ : lookUpActiveSign(a);
+    // At rest the active sign is invisible: the pointer is not even read.
+    if (sign && sign->alphaValue() > dismissAbove) [[unlikely]]
+        dismissIfPointedAt(a);
+}
+
+platform::Window* SpaceSignWindowController::lookUpActiveSign(std::uint64_t activeSpaceID) {
+    signLookedUpFor_ = activeSpaceID;
+    return activeSign_ = signFor(activeSpaceID);
+}
+
+// Out of line, so that the handler at rest sets up no frame for them.
+void SpaceSignWindowController::dismissIfPointedAt(std::uint64_t activeSpaceID) {
+    if (!activeSign_->frame().contains(services().events->mouseLocation())) return;
+    dismissedSpaceIDs_.insert(activeSpaceID);
+    fade({windows_.at(activeSpaceID)}, 0.0, dismissFade);
+}
+
+void SpaceSignWindowController::hideIfPointedAt() {
+    auto p = services().events->mouseLocation();
     for (auto* window : signList_)
-        if (window->frame().contains(p)) {
-            hideAll();
-            return;
-        }
+        if (window->frame().contains(p)) return hideAll();
 }
 
 void SpaceSignWindowController::handleSwipeBegan(bool isRight) {

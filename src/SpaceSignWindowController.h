@@ -211,6 +211,11 @@ private:
     // last looked up (re-looked up when the active desktop or the signs change).
     void signsChanged();
     std::vector<platform::Window*> signList_;
+    // The pointer handler's rare paths: the active desktop changed since the sign was looked
+    // up, the active sign is visible, or all signs are shown.
+    [[gnu::noinline]] platform::Window* lookUpActiveSign(std::uint64_t activeSpaceID);
+    [[gnu::noinline]] void dismissIfPointedAt(std::uint64_t activeSpaceID);
+    [[gnu::noinline]] void hideIfPointedAt();
     std::optional<std::uint64_t> signLookedUpFor_;  // none: look again
     platform::Window* activeSign_ = nullptr;
     const MissionControlWatcher& missionControl_;
