@@ -39,11 +39,11 @@ public:
     // poll): the frames as last read, read again only once the backend has counted a change to
     // the screens since. Where the backend counts no changes, every call reads afresh.
     const std::optional<Rect>& currentMainScreenFrame() const {
-        if (!changes_ || *changes_ != framesReadAt_) readFrames();
+        readFramesIfChanged();
         return mainFrame_;
     }
     const std::vector<Rect>& currentScreenFrames() const {
-        if (!changes_ || *changes_ != framesReadAt_) readFrames();
+        readFramesIfChanged();
         return frames_;
     }
 
@@ -53,6 +53,9 @@ protected:
     void countChangesWith(const std::uint64_t& counter) { changes_ = &counter; }
 
 private:
+    void readFramesIfChanged() const {
+        if (!changes_ || *changes_ != framesReadAt_) readFrames();
+    }
     // Rare, so kept out of the hot caller.
     [[gnu::cold, gnu::noinline]] void readFrames() const {
         mainFrame_ = mainScreenFrame();

@@ -2,7 +2,6 @@
 // handling is back once the watcher is gone.
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -10,18 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "platform/qt/QuitSignals.h"
 
 namespace {
 
 using platform::qt::QuitSignals;
-
-template <class Done>
-bool processEventsUntil(Done done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testing_support::processEventsUntil;
 
 class QuitSignalsTest : public ::testing::TestWithParam<int> {};
 

@@ -3,7 +3,6 @@
 // nothing.
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -17,20 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLoopWait.h"
 #include "platform/qt/SingleInstance.h"
 
 namespace {
 
 using platform::qt::SingleInstance;
 using Role = SingleInstance::Role;
-
-// Runs the event loop until `done` holds or a few seconds have passed.
-template <class Done>
-bool processEventsUntil(Done done) {
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testing_support::processEventsUntil;
 
 // Sends from another thread, as a second process would, while this thread serves the primary.
 bool sendFromAnotherThread(SingleInstance& secondary, const QByteArray& message, const std::vector<QByteArray>& received,

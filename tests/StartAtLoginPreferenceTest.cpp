@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include "PreferencesStore.h"
 #include "PreferencesWindowController.h"
 #include "Theme.h"
+#include "EventLoopWait.h"
 #include "SimFixture.h"
 
 namespace {
@@ -44,11 +44,7 @@ protected:
         box()->setChecked(!box()->isChecked());
         emit box()->clicked(box()->isChecked());
     }
-    static bool waitFor(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    static bool waitFor(const std::function<bool()>& done) { return testing_support::processEventsUntil(done); }
 
     QTemporaryDir dir;
 };

@@ -13,13 +13,13 @@ namespace sim {
 
 class SimScreens : public platform::Screens {
 public:
-    explicit SimScreens(Desktop& d) : desktop_(d) { countChangesWith(d.displayChanges()); }
+    explicit SimScreens(const Desktop& d) : desktop_(d) { countChangesWith(d.displayChanges()); }
     std::vector<platform::Rect> screenFrames() const override;
     std::optional<platform::Rect> mainScreenFrame() const override;
     std::vector<platform::DisplayScreen> displays() const override;
 
 private:
-    Desktop& desktop_;
+    const Desktop& desktop_;  // reads only: a change of the displays is counted where it is made
 };
 
 class SimAccessibility : public platform::Accessibility {
