@@ -101,10 +101,11 @@ bool MainQueue::runNext(double limit) {
     return true;
 }
 
-void MainQueue::runDue() {
+std::size_t MainQueue::runDue() {
     double limit = clock_.now();
-    while (runNext(limit)) {
-    }
+    std::size_t ran = 0;
+    while (runNext(limit)) ++ran;
+    return ran;
 }
 
 void MainQueue::runFor(double seconds) {
@@ -130,10 +131,12 @@ bool MainQueue::hasPendingItems() const {
     return !items_.empty();
 }
 
-std::optional<double> MainQueue::nextDueTime() const {
+std::optional<MainQueue::Due> MainQueue::nextDue() const {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return std::nullopt;
-    return items_.begin()->first.due;
+    auto& [key, item] = *items_.begin();
+    auto timer = item.timer.lock();
+    return Due{key.due, timer && !timer->cancelled ? timer->interval : 0.0};
 }
 
 void MainQueue::setWakeUp(std::function<void()> wakeUp) {

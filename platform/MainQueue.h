@@ -4,6 +4,7 @@
 // advances it, so every delay is exact and a 20-second wait takes microseconds.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,8 +96,9 @@ public:
     [[nodiscard]] Timer scheduleRepeating(double firstDelay, double interval,
                                           std::function<void()> handler);
 
-    // Runs every item due at or before the clock's current time (the real clock's driver).
-    void runDue();
+    // Runs every item due at or before the clock's current time (the real clock's driver), and
+    // says how many ran.
+    std::size_t runDue();
     // Virtual clock only: runs everything due within the next `seconds`, moving the clock to
     // each item's due time, and leaves the clock at now + seconds.
     void runFor(double seconds);
@@ -107,8 +109,13 @@ public:
     // Drops every pending item unrun (an owner of the queue going away first lets what the
     // items hold go while the services they may touch still exist).
     void discardPending();
-    // Due time of the earliest item, if any.
-    std::optional<double> nextDueTime() const;
+    // The earliest item, if any: its due time, and the interval of its timer when it is the next
+    // firing of a repeating timer (0 for a block).
+    struct Due {
+        double time;
+        double interval;
+    };
+    std::optional<Due> nextDue() const;
     // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.
     void setWakeUp(std::function<void()> wakeUp);
 

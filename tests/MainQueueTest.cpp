@@ -46,7 +46,7 @@ TEST_F(MainQueueTest, RunForStopsAtItsEndAndIncludesItemsDueExactlyThen) {
     queue.runFor(0.5);
     EXPECT_EQ(ran, std::vector<std::string>{at("edge", 0.5)});
     EXPECT_EQ(clock.now(), 0.5);
-    EXPECT_EQ(queue.nextDueTime(), 0.75);
+    EXPECT_EQ(queue.nextDue()->time, 0.75);
     queue.runFor(0.25);
     EXPECT_EQ(ran.back(), at("later", 0.75));
     EXPECT_FALSE(queue.hasPendingItems());
@@ -205,13 +205,39 @@ TEST(MainQueueRealClockTest, RunDueRunsOnlyWhatTheClockHasReached) {
     std::vector<int> ran;
     queue.asyncAfter(0.5, [&] { ran.push_back(2); });
     queue.async([&] { ran.push_back(1); });
-    queue.runDue();
+    EXPECT_EQ(queue.runDue(), 1u);
     EXPECT_EQ(ran, std::vector<int>{1});
-    EXPECT_EQ(queue.nextDueTime(), 10.5);
+    EXPECT_EQ(queue.nextDue()->time, 10.5);
+    EXPECT_EQ(queue.runDue(), 0u) << "nothing more is due yet";
     clock.t = 10.5;
-    queue.runDue();
+    EXPECT_EQ(queue.runDue(), 1u);
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_THROW(queue.runFor(1), std::logic_error) << "only a virtual clock can be advanced";
+}
+
+// What the real driver wakes for: the earliest item's due time, with its timer's interval when
+// it is a repeating timer's next firing, so that the driver can leave a repeating wake-up of the
+// same period in place.
+TEST(MainQueueRealClockTest, NextDueNamesTheIntervalOfARepeatingTimer) {
+    ManualClock clock;
+    MainQueue queue(clock);
+    EXPECT_FALSE(queue.nextDue());
+    auto timer = queue.scheduleRepeating(0.25, 0.25, [] {});
+    queue.asyncAfter(0.375, [] {});
+    auto due = queue.nextDue();
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->time, 10.25);
+    EXPECT_EQ(due->interval, 0.25);
+    clock.t = 10.25;
+    EXPECT_EQ(queue.runDue(), 1u);
+    EXPECT_EQ(queue.nextDue()->time, 10.375) << "the block, due before the timer's next firing";
+    EXPECT_EQ(queue.nextDue()->interval, 0.0);
+    clock.t = 10.5;
+    EXPECT_EQ(queue.runDue(), 2u) << "the block and the timer's second firing";
+    EXPECT_EQ(queue.nextDue()->time, 10.75);
+    EXPECT_EQ(queue.nextDue()->interval, 0.25);
+    timer.cancel();
+    EXPECT_EQ(queue.nextDue()->interval, 0.0) << "a cancelled timer repeats no more";
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "EventLoopWait.h"
 
 namespace {
 
@@ -72,6 +75,58 @@ TEST(QtMainQueueDriverTest, WakesForTheEarliestItemAsTimersComeAndGo) {
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(ran, (std::vector<std::string>{"fast stops", "soon", "slow tick", "end"}));
+}
+
+// An idle program's ticks: a repeating timer of whole milliseconds is woken for by a Qt timer of
+// its own period, which stays in place from tick to tick; when the timer is cancelled its Qt
+// timer goes at its next tick, which finds nothing due.
+TEST(QtMainQueueDriverTest, ARepeatingTimerKeepsOneQtTimerOfItsPeriod) {
+    using testing_support::processEventsUntil;
+    RealClock clock;
+    MainQueue queue(clock);
+    QtMainQueueDriver driver(queue);
+    int ticks = 0;
+    auto timer = queue.scheduleRepeating(0, 0.02, [&] { ++ticks; });
+    ASSERT_TRUE(processEventsUntil([&] { return driver.repeats().size() == 1; }));
+    auto repeat = driver.repeats().front();
+    EXPECT_EQ(repeat.interval, 0.02);
+    int before = ticks;
+    ASSERT_TRUE(processEventsUntil([&] { return ticks >= before + 5; }));
+    ASSERT_EQ(driver.repeats().size(), 1u);
+    EXPECT_EQ(driver.repeats().front().id, repeat.id) << "the same Qt timer, not one per tick";
+
+    timer.cancel();
+    EXPECT_TRUE(processEventsUntil([&] { return driver.repeats().empty(); }));
+    int atCancel = ticks;
+    bool later = false;
+    queue.asyncAfter(0.1, [&] { later = true; });
+    EXPECT_TRUE(processEventsUntil([&] { return later; })) << "the queue still wakes for blocks";
+    EXPECT_EQ(ticks, atCancel);
+}
+
+// Periods Qt cannot keep exactly, and a thread that stalls past several firings: the ticks go on
+// through the one-off timer, and after the stall no stale Qt timer is left beside a new one.
+TEST(QtMainQueueDriverTest, TicksGoOnAfterAStallAndForPeriodsOfPartMilliseconds) {
+    using testing_support::processEventsUntil;
+    RealClock clock;
+    MainQueue queue(clock);
+    QtMainQueueDriver driver(queue);
+    int odd = 0;
+    auto oddTimer = queue.scheduleRepeating(0, 0.0125, [&] { ++odd; });
+    ASSERT_TRUE(processEventsUntil([&] { return odd >= 5; }));
+    EXPECT_TRUE(driver.repeats().empty()) << "12.5 ms is no whole number of milliseconds";
+    oddTimer.cancel();
+
+    int ticks = 0;
+    auto timer = queue.scheduleRepeating(0, 0.02, [&] {
+        // The third firing holds the thread past three more due times.
+        if (++ticks == 3) std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return ticks >= 12; }));
+    EXPECT_TRUE(processEventsUntil([&] { return driver.repeats().size() == 1; }));
+    int before = ticks;
+    EXPECT_TRUE(processEventsUntil([&] { return ticks >= before + 3; }));
+    EXPECT_LE(driver.repeats().size(), 1u);
 }
 
 }  // namespace

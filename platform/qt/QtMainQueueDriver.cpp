@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace platform::qt {
@@ -24,11 +25,16 @@ QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
 
 QtMainQueueDriver::~QtMainQueueDriver() { queue_.setWakeUp(nullptr); }
 
+bool QtMainQueueDriver::covered(double due) const {
+    return std::any_of(repeats_.begin(), repeats_.end(),
+                       [due](const Repeat& r) { return r.next >= due && r.next <= due + repeatSlack; });
+}
+
 void QtMainQueueDriver::arm() {
-    auto due = queue_.nextDueTime();
-    if (!due) return;
-    if (armed_ && armedFor_ <= *due) return;  // already waking for it, or earlier
-    int ms = static_cast<int>(std::ceil(std::max(0.0, *due - queue_.now()) * 1000));
+    auto due = queue_.nextDue();
+    if (!due || covered(due->time)) return;
+    if (armed_ && armedFor_ <= due->time) return;  // already waking for it, or earlier
+    int ms = static_cast<int>(std::ceil(std::max(0.0, due->time - queue_.now()) * 1000));
     if (!timerId_) {
         // The one timer id this object keeps for its life.
         timerId_ = startTimer(ms, Qt::PreciseTimer);
@@ -42,22 +48,58 @@ void QtMainQueueDriver::arm() {
         dispatcher->registerTimer(timerId_, ms, Qt::PreciseTimer, this);
     }
     armed_ = true;
-    armedFor_ = *due;
+    armedFor_ = due->time;
+    armedInterval_ = due->interval;
+}
+
+// Woken for a repeating timer's firing due at `due`: a Qt timer of the same period started now
+// ticks a little after each of its later firings. Periods Qt cannot keep exactly (not whole
+// milliseconds), and a wake-up too late to line up, go on through the one-off timer.
+void QtMainQueueDriver::startRepeat(double due, double interval) {
+    double ms = interval * 1000;
+    if (ms < 1 || ms > 1e9 || std::abs(ms - std::round(ms)) > 1e-6) return;
+    double now = queue_.now();
+    if (now < due || now > due + repeatSlack || covered(due + interval)) return;
+    if (int id = startTimer(static_cast<int>(std::round(ms)), Qt::PreciseTimer))
+        repeats_.push_back({id, interval, now + interval});
 }
 
 void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timerId_) return QObject::timerEvent(event);
-    // Qt's timers repeat; this one wakes once for the item it was armed for.
-    if (auto* dispatcher = thread()->eventDispatcher()) dispatcher->unregisterTimer(timerId_);
-    armed_ = false;
-    fire();
+    int id = event->timerId();
+    if (id == timerId_) {
+        // Qt's timers repeat; this one wakes once for the item it was armed for.
+        if (auto* dispatcher = thread()->eventDispatcher()) dispatcher->unregisterTimer(timerId_);
+        armed_ = false;
+        // Started before the run, so that the handlers' time does not shift its ticks.
+        if (armedInterval_ > 0) startRepeat(armedFor_, armedInterval_);
+        fire();
+        arm();
+        return;
+    }
+    auto find = [this, id] {
+        return std::find_if(repeats_.begin(), repeats_.end(), [id](const Repeat& r) { return r.id == id; });
+    };
+    auto r = find();
+    if (r == repeats_.end()) return QObject::timerEvent(event);
+    // Qt keeps a precise timer on its grid and, after a stall, starts the grid again from now.
+    double now = queue_.now();
+    r->next += r->interval;
+    if (r->next < now) r->next = now + r->interval;
+    // Looked up again after the run: a handler's nested event loop may have changed the list.
+    if (fire() == 0 && (r = find()) != repeats_.end()) {
+        // Nothing of the queue was due at this tick: its timer was cancelled, or a stall moved
+        // it off this grid and the one-off timer lines up a new one.
+        killTimer(id);
+        repeats_.erase(r);
+    }
+    arm();
 }
 
-void QtMainQueueDriver::fire() {
+std::size_t QtMainQueueDriver::fire() {
     running_ = true;
-    queue_.runDue();
+    auto ran = queue_.runDue();
     running_ = false;
-    arm();
+    return ran;
 }
 
 }  // namespace platform::qt
