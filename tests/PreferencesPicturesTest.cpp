@@ -1,5 +1,5 @@
-// Every theme on every tab, in both appearances, drawn to PNG files (in prefs-pictures/ under the
-// test's working directory, the build tree) and checked as a user would look at them: no control
+// Every theme on every tab, in both appearances, drawn to PNG files (in prefs-pictures/ of the
+// build tree) and checked as a user would look at them: no control
 // past the card's 20-point inset, no title cut short, nothing overlapping; with plain, long and
 // many desktop names, in the installed font and in a wider one.
 
@@ -131,7 +131,7 @@ TEST_P(PreferencesPicturesTest, EveryTabOfEveryThemeKeepsItsInsetAndWholeTitles)
     manager.reload();
     for (std::size_t i = 0; i < fixture.names.size(); ++i) manager.setName(fixture.names[i], manager.ordinarySpaces().at(i));
     auto& prefs = PreferencesWindowController::shared();
-    QDir().mkpath("prefs-pictures");
+    QDir().mkpath(ZONELET_PICTURES_DIR);
     const int inset = SettingsForm::margin;
     for (bool dark : {false, true}) {
         world->appearance.setDark(dark);
@@ -144,9 +144,10 @@ TEST_P(PreferencesPicturesTest, EveryTabOfEveryThemeKeepsItsInsetAndWholeTitles)
                 ASSERT_NE(content, nullptr);
                 std::string where = theme.name + "/" + kTabNames[tab] + "/" + (dark ? "dark" : "light") + "/" +
                                     fixture.name + "/" + GetParam().font;
-                auto path = "prefs-pictures/prefs-" + lower(theme.name) + "-" + kTabNames[tab] + "-" +
+                auto file = "prefs-" + lower(theme.name) + "-" + kTabNames[tab] + "-" +
                             (dark ? "dark" : "light") + "-" + fixture.name + "-" + lower(GetParam().font) + ".png";
-                std::replace(path.begin(), path.end(), ' ', '-');
+                std::replace(file.begin(), file.end(), ' ', '-');
+                auto path = std::string(ZONELET_PICTURES_DIR) + "/" + file;
                 ASSERT_TRUE(prefs.windowPicture().save(QString::fromStdString(path), "PNG")) << path;
 
                 auto controls = visibleControls(content);

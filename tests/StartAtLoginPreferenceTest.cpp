@@ -112,7 +112,7 @@ TEST_F(StartAtLoginPreferenceTest, TheFailureFitsBesideTheCheckboxInEveryTheme) 
     QFile blocker(dir.path() + "/autostart");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QDir().mkpath("prefs-pictures");
+    QDir().mkpath(ZONELET_PICTURES_DIR);
     for (auto& theme : AppTheme::all()) {
         open(theme.name);
         click();
@@ -123,7 +123,7 @@ TEST_F(StartAtLoginPreferenceTest, TheFailureFitsBesideTheCheckboxInEveryTheme) 
         EXPECT_GT(problemRect.left(), boxRect.left()) << theme.name;
         EXPECT_LE(problemRect.right(), content->width()) << theme.name;
         EXPECT_GT(problemRect.height(), 0) << theme.name;
-        auto path = QString("prefs-pictures/start-at-login-failure-%1.png").arg(QString::fromStdString(theme.name));
+        auto path = QString(ZONELET_PICTURES_DIR "/start-at-login-failure-%1.png").arg(QString::fromStdString(theme.name));
         EXPECT_TRUE(PreferencesWindowController::shared().windowPicture().save(path, "PNG")) << path.toStdString();
     }
 }
