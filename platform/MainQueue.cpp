@@ -21,15 +21,15 @@ void MainQueue::schedule(double due, Item item) {
     enqueue(made.extract(made.emplace(Key{due, 0}, std::move(item)).first), due);
 }
 
-void MainQueue::enqueue(Items::node_type node, double due) {
-    std::function<void()> wake;
+void MainQueue::enqueue(Items::node_type node, double due, bool wake) {
+    std::function<void()> wakeUp;
     {
         std::lock_guard lock(mutex_);
         node.key() = Key{due, nextSeq_++};
         items_.insert(std::move(node));
-        wake = wakeUp_;
+        if (wake) wakeUp = wakeUp_;
     }
-    if (wake) wake();
+    if (wakeUp) wakeUp();
 }
 
 void MainQueue::async(std::function<void()> block) { schedule(clock_.now(), {std::move(block), {}}); }
@@ -76,7 +76,7 @@ void MainQueue::fireTimer(Items::node_type node) {
     // the handler schedules for the same instant runs after it.
     if (s->interval > 0) {
         s->n = firingAfter(*s, now());
-        enqueue(std::move(node), s->start + static_cast<double>(s->n) * s->interval);
+        enqueue(std::move(node), s->start + static_cast<double>(s->n) * s->interval, false);
     }
     // `s` keeps the handler alive while it runs, even if it cancels or replaces its timer.
     s->handler();

@@ -97,7 +97,8 @@ public:
                                           std::function<void()> handler);
 
     // Runs every item due at or before the clock's current time (the real clock's driver), and
-    // says how many ran.
+    // says how many ran. The next firings of the timers that ran are queued without a wake-up:
+    // the caller looks at nextDue() after the run.
     std::size_t runDue();
     // Virtual clock only: runs everything due within the next `seconds`, moving the clock to
     // each item's due time, and leaves the clock at now + seconds.
@@ -134,8 +135,8 @@ private:
     using Items = std::map<Key, Item>;
     void schedule(double due, Item item);
     // Puts the node on the queue due at `due`, after everything scheduled so far for that time,
-    // and wakes the driver.
-    void enqueue(Items::node_type node, double due);
+    // and wakes the driver when asked to.
+    void enqueue(Items::node_type node, double due, bool wake = true);
     void fireTimer(Items::node_type node);
     static std::uint64_t firingAfter(const Timer::State& s, double now);
     bool runNext(double limit);

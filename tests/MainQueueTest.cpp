@@ -215,21 +215,25 @@ TEST(MainQueueRealClockTest, RunDueRunsOnlyWhatTheClockHasReached) {
     EXPECT_THROW(queue.runFor(1), std::logic_error) << "only a virtual clock can be advanced";
 }
 
-// What the real driver wakes for: the earliest item's due time, with its timer's interval when
-// it is a repeating timer's next firing, so that the driver can leave a repeating wake-up of the
-// same period in place.
+// What the real driver looks at after a run: the earliest item's due time, with its timer's
+// interval when it is a repeating timer's next firing, so that the driver can leave a repeating
+// wake-up of the same period in place.
 TEST(MainQueueRealClockTest, NextDueNamesTheIntervalOfARepeatingTimer) {
     ManualClock clock;
     MainQueue queue(clock);
+    int wakeUps = 0;
+    queue.setWakeUp([&] { ++wakeUps; });
     EXPECT_FALSE(queue.nextDue());
     auto timer = queue.scheduleRepeating(0.25, 0.25, [] {});
     queue.asyncAfter(0.375, [] {});
+    EXPECT_EQ(wakeUps, 2);
     auto due = queue.nextDue();
     ASSERT_TRUE(due);
     EXPECT_EQ(due->time, 10.25);
     EXPECT_EQ(due->interval, 0.25);
     clock.t = 10.25;
     EXPECT_EQ(queue.runDue(), 1u);
+    EXPECT_EQ(wakeUps, 2) << "the timer's next firing, queued by the run, wakes no one";
     EXPECT_EQ(queue.nextDue()->time, 10.375) << "the block, due before the timer's next firing";
     EXPECT_EQ(queue.nextDue()->interval, 0.0);
     clock.t = 10.5;
