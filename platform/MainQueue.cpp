@@ -50,6 +50,7 @@ Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
                                    std::function<void()> handler) {
     auto state = std::make_shared<Timer::State>(Timer::State{interval, std::move(handler)});
     state->start = clock_.now() + std::max(0.0, firstDelay);
+    if (double grid = timerGrid_; grid > 0) state->start = std::ceil(state->start / grid) * grid;
     schedule(state->start, {{}, state});
     return Timer(state);
 }
@@ -137,6 +138,12 @@ std::optional<MainQueue::Due> MainQueue::nextDue() const {
     auto& [key, item] = *items_.begin();
     auto timer = item.timer.lock();
     return Due{key.due, timer && !timer->cancelled ? timer->interval : 0.0};
+}
+
+bool MainQueue::hasItemDueBetween(double from, double to) const {
+    std::lock_guard lock(mutex_);
+    auto it = items_.lower_bound(Key{from, 0});
+    return it != items_.end() && it->first.due <= to;
 }
 
 void MainQueue::setWakeUp(std::function<void()> wakeUp) {

@@ -119,6 +119,12 @@ public:
     std::optional<Due> nextDue() const;
     // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.
     void setWakeUp(std::function<void()> wakeUp);
+    // Whether an item falls due in [from, to].
+    bool hasItemDueBetween(double from, double to) const;
+    // Repeating timers scheduled from now on start on the next multiple of `seconds` of the clock
+    // (0: at once). Timers whose periods are multiples of it then fall due together wherever their
+    // firings meet, and the real clock's driver wakes once for them.
+    void setTimerGrid(double seconds) { timerGrid_ = seconds; }
 
 private:
     struct Key {
@@ -147,6 +153,7 @@ private:
     Items items_;
     std::uint64_t nextSeq_ = 0;
     std::function<void()> wakeUp_;
+    std::atomic<double> timerGrid_{0};
 };
 
 }  // namespace platform

@@ -244,4 +244,37 @@ TEST(MainQueueRealClockTest, NextDueNamesTheIntervalOfARepeatingTimer) {
     EXPECT_EQ(queue.nextDue()->interval, 0.0) << "a cancelled timer repeats no more";
 }
 
+// On a grid, repeating timers started at odd moments fall due at the same instants where their
+// periods meet (0.3 and 0.5 s: every 1.5 s); blocks keep their own times.
+TEST(MainQueueRealClockTest, RepeatingTimersOnAGridFallDueTogether) {
+    ManualClock clock;
+    clock.t = 10.003;
+    MainQueue queue(clock);
+    queue.setTimerGrid(0.01);
+    std::vector<std::pair<std::string, double>> ran;
+    auto poll = queue.scheduleRepeating(0, 0.3, [&] { ran.emplace_back("poll", clock.t); });
+    clock.t = 10.0045;
+    auto tick = queue.scheduleRepeating(0.5, 0.5, [&] { ran.emplace_back("tick", clock.t); });
+    queue.asyncAfter(0.0001, [&] { ran.emplace_back("block", clock.t); });
+    EXPECT_NEAR(queue.nextDue()->time, 10.0046, 1e-9) << "the block, at its own time";
+    EXPECT_TRUE(queue.hasItemDueBetween(10.0046, 10.0046));
+    EXPECT_FALSE(queue.hasItemDueBetween(10.0047, 10.0099));
+    EXPECT_TRUE(queue.hasItemDueBetween(10.0047, 10.01)) << "the poll, on the grid";
+    clock.t = 10.0046;
+    queue.runDue();
+    clock.t = 10.01;
+    queue.runDue();
+    EXPECT_NEAR(queue.nextDue()->time, 10.31, 1e-9);
+    // The tick's first firing is due at 10.5045, put on the grid at 10.51; at 11.51 it meets the
+    // poll's firing 5 (10.01 + 5 x 0.3).
+    clock.t = 11.5;
+    queue.runDue();
+    ran.clear();
+    clock.t = 11.51;
+    EXPECT_EQ(queue.runDue(), 2u) << "both fall due at the same instant";
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].first, "poll");
+    EXPECT_EQ(ran[1].first, "tick");
+}
+
 }  // namespace

@@ -129,4 +129,24 @@ TEST(QtMainQueueDriverTest, TicksGoOnAfterAStallAndForPeriodsOfPartMilliseconds)
     EXPECT_LE(driver.repeats().size(), 1u);
 }
 
+// Two repeating timers whose firings meet (40 and 60 ms: every 120 ms) share those wake-ups. When
+// both Qt timers tick at once, the first tick runs both firings and the second finds nothing
+// due; it keeps its timer all the same, so that the meetings cost no new registration.
+TEST(QtMainQueueDriverTest, TimersWhoseFiringsMeetKeepTheirQtTimers) {
+    using testing_support::processEventsUntil;
+    RealClock clock;
+    MainQueue queue(clock);
+    QtMainQueueDriver driver(queue);
+    int fast = 0, slow = 0;
+    auto a = queue.scheduleRepeating(0, 0.04, [&] { ++fast; });
+    auto b = queue.scheduleRepeating(0.003, 0.06, [&] { ++slow; });
+    ASSERT_TRUE(processEventsUntil([&] { return driver.repeats().size() == 2; }));
+    auto started = driver.repeatsStarted();
+    int from = slow;
+    ASSERT_TRUE(processEventsUntil([&] { return slow >= from + 12; })) << "six meetings";
+    EXPECT_EQ(driver.repeats().size(), 2u);
+    EXPECT_EQ(driver.repeatsStarted(), started);
+    EXPECT_GE(fast, 18);
+}
+
 }  // namespace

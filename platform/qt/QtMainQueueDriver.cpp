@@ -10,6 +10,10 @@
 namespace platform::qt {
 
 QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
+    // Repeating timers of whole multiples of the grid (the idle ticks of 0.3 and 0.5 s) fall due
+    // together where their firings meet, and share the wake-up; a timer's first firing comes at
+    // most one grid step later for it.
+    queue_.setTimerGrid(timerGrid);
     // Scheduling may happen on any thread; re-arming always happens on this object's thread.
     // On that thread it re-arms at once, or not at all while the queue runs (fire() re-arms
     // after), so a timer's tick costs no cross-thread wake-up of the event loop.
@@ -23,7 +27,10 @@ QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
     arm();
 }
 
-QtMainQueueDriver::~QtMainQueueDriver() { queue_.setWakeUp(nullptr); }
+QtMainQueueDriver::~QtMainQueueDriver() {
+    queue_.setWakeUp(nullptr);
+    queue_.setTimerGrid(0);
+}
 
 bool QtMainQueueDriver::covered(double due) const {
     return std::any_of(repeats_.begin(), repeats_.end(),
@@ -60,8 +67,10 @@ void QtMainQueueDriver::startRepeat(double due, double interval) {
     if (ms < 1 || ms > 1e9 || std::abs(ms - std::round(ms)) > 1e-6) return;
     double now = queue_.now();
     if (now < due || now > due + repeatSlack || covered(due + interval)) return;
-    if (int id = startTimer(static_cast<int>(std::round(ms)), Qt::PreciseTimer))
+    if (int id = startTimer(static_cast<int>(std::round(ms)), Qt::PreciseTimer)) {
         repeats_.push_back({id, interval, now + interval});
+        ++repeatsStarted_;
+    }
 }
 
 void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
@@ -86,9 +95,12 @@ void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
     r->next += r->interval;
     if (r->next < now) r->next = now + r->interval;
     // Looked up again after the run: a handler's nested event loop may have changed the list.
-    if (fire() == 0 && (r = find()) != repeats_.end()) {
-        // Nothing of the queue was due at this tick: its timer was cancelled, or a stall moved
-        // it off this grid and the one-off timer lines up a new one.
+    // A tick that finds its firing already run by another repeat ticking at the same moment
+    // keeps its timer while a firing waits for its next tick.
+    if (fire() == 0 && (r = find()) != repeats_.end() &&
+        !queue_.hasItemDueBetween(r->next - repeatSlack, r->next)) {
+        // Nothing of the queue waits for this timer: its timer was cancelled, or a stall moved it
+        // off this grid and the one-off timer lines up a new one.
         killTimer(id);
         repeats_.erase(r);
     }

@@ -30,6 +30,8 @@ public:
     // A repeating timer of the queue is woken for by a Qt timer of its own period, started as one
     // of its firings is woken for: its ticks come at most this long after the firings' due times.
     static constexpr double repeatSlack = 0.005;
+    // The grid the queue's repeating timers start on under this driver.
+    static constexpr double timerGrid = 0.01;
 
     // The Qt timers waking for repeating timers of the queue, one per period and phase in use.
     struct Repeat {
@@ -38,6 +40,8 @@ public:
         double next;  // the queue clock's time of its next tick
     };
     const std::vector<Repeat>& repeats() const { return repeats_; }
+    // How many such Qt timers were started (ids are reused, so the list alone cannot tell).
+    std::size_t repeatsStarted() const { return repeatsStarted_; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -57,6 +61,7 @@ private:
     // Repeating timers keep their Qt timer from tick to tick, so an idle tick registers and
     // releases nothing with the event dispatcher.
     std::vector<Repeat> repeats_;
+    std::size_t repeatsStarted_ = 0;
     const std::thread::id owner_ = std::this_thread::get_id();
     bool running_ = false;  // inside fire(): arm() follows the run
 };
