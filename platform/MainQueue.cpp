@@ -50,7 +50,10 @@ Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
                                    std::function<void()> handler) {
     auto state = std::make_shared<Timer::State>(Timer::State{interval, std::move(handler)});
     state->start = clock_.now() + std::max(0.0, firstDelay);
-    if (double grid = timerGrid_; grid > 0) state->start = std::ceil(state->start / grid) * grid;
+    if (double grid = timerGrid_; grid > 0 && interval > 0) {
+        double periods = interval / grid;
+        if (std::abs(periods - std::round(periods)) < 1e-9) state->start = std::ceil(state->start / grid) * grid;
+    }
     schedule(state->start, {{}, state});
     return Timer(state);
 }
@@ -102,11 +105,10 @@ bool MainQueue::runNext(double limit) {
     return true;
 }
 
-std::size_t MainQueue::runDue() {
+void MainQueue::runDue() {
     double limit = clock_.now();
-    std::size_t ran = 0;
-    while (runNext(limit)) ++ran;
-    return ran;
+    while (runNext(limit)) {
+    }
 }
 
 void MainQueue::runFor(double seconds) {
@@ -132,18 +134,10 @@ bool MainQueue::hasPendingItems() const {
     return !items_.empty();
 }
 
-std::optional<MainQueue::Due> MainQueue::nextDue() const {
+std::optional<double> MainQueue::nextDueTime() const {
     std::lock_guard lock(mutex_);
     if (items_.empty()) return std::nullopt;
-    auto& [key, item] = *items_.begin();
-    auto timer = item.timer.lock();
-    return Due{key.due, timer && !timer->cancelled ? timer->interval : 0.0};
-}
-
-bool MainQueue::hasItemDueBetween(double from, double to) const {
-    std::lock_guard lock(mutex_);
-    auto it = items_.lower_bound(Key{from, 0});
-    return it != items_.end() && it->first.due <= to;
+    return items_.begin()->first.due;
 }
 
 void MainQueue::setWakeUp(std::function<void()> wakeUp) {

@@ -4,7 +4,6 @@
 // advances it, so every delay is exact and a 20-second wait takes microseconds.
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -96,10 +95,10 @@ public:
     [[nodiscard]] Timer scheduleRepeating(double firstDelay, double interval,
                                           std::function<void()> handler);
 
-    // Runs every item due at or before the clock's current time (the real clock's driver), and
-    // says how many ran. The next firings of the timers that ran are queued without a wake-up:
-    // the caller looks at nextDue() after the run.
-    std::size_t runDue();
+    // Runs every item due at or before the clock's current time (the real clock's driver). The
+    // next firings of the timers that ran are queued without a wake-up: the caller looks at
+    // nextDueTime() after the run.
+    void runDue();
     // Virtual clock only: runs everything due within the next `seconds`, moving the clock to
     // each item's due time, and leaves the clock at now + seconds.
     void runFor(double seconds);
@@ -110,20 +109,13 @@ public:
     // Drops every pending item unrun (an owner of the queue going away first lets what the
     // items hold go while the services they may touch still exist).
     void discardPending();
-    // The earliest item, if any: its due time, and the interval of its timer when it is the next
-    // firing of a repeating timer (0 for a block).
-    struct Due {
-        double time;
-        double interval;
-    };
-    std::optional<Due> nextDue() const;
+    // Due time of the earliest item, if any.
+    std::optional<double> nextDueTime() const;
     // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.
     void setWakeUp(std::function<void()> wakeUp);
-    // Whether an item falls due in [from, to].
-    bool hasItemDueBetween(double from, double to) const;
-    // Repeating timers scheduled from now on start on the next multiple of `seconds` of the clock
-    // (0: at once). Timers whose periods are multiples of it then fall due together wherever their
-    // firings meet, and the real clock's driver wakes once for them.
+    // Repeating timers scheduled from now on whose periods are whole multiples of `seconds` start
+    // on the next multiple of it of the clock (0: at once). They then fall due together wherever
+    // their firings meet, and the real clock's driver wakes once for them.
     void setTimerGrid(double seconds) { timerGrid_ = seconds; }
 
 private:

@@ -46,7 +46,7 @@ TEST_F(MainQueueTest, RunForStopsAtItsEndAndIncludesItemsDueExactlyThen) {
     queue.runFor(0.5);
     EXPECT_EQ(ran, std::vector<std::string>{at("edge", 0.5)});
     EXPECT_EQ(clock.now(), 0.5);
-    EXPECT_EQ(queue.nextDue()->time, 0.75);
+    EXPECT_EQ(queue.nextDueTime(), 0.75);
     queue.runFor(0.25);
     EXPECT_EQ(ran.back(), at("later", 0.75));
     EXPECT_FALSE(queue.hasPendingItems());
@@ -205,76 +205,56 @@ TEST(MainQueueRealClockTest, RunDueRunsOnlyWhatTheClockHasReached) {
     std::vector<int> ran;
     queue.asyncAfter(0.5, [&] { ran.push_back(2); });
     queue.async([&] { ran.push_back(1); });
-    EXPECT_EQ(queue.runDue(), 1u);
+    queue.runDue();
     EXPECT_EQ(ran, std::vector<int>{1});
-    EXPECT_EQ(queue.nextDue()->time, 10.5);
-    EXPECT_EQ(queue.runDue(), 0u) << "nothing more is due yet";
+    EXPECT_EQ(queue.nextDueTime(), 10.5);
+    queue.runDue();
+    EXPECT_EQ(ran, std::vector<int>{1}) << "nothing more is due yet";
     clock.t = 10.5;
-    EXPECT_EQ(queue.runDue(), 1u);
+    queue.runDue();
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));
     EXPECT_THROW(queue.runFor(1), std::logic_error) << "only a virtual clock can be advanced";
 }
 
-// What the real driver looks at after a run: the earliest item's due time, with its timer's
-// interval when it is a repeating timer's next firing, so that the driver can leave a repeating
-// wake-up of the same period in place.
-TEST(MainQueueRealClockTest, NextDueNamesTheIntervalOfARepeatingTimer) {
-    ManualClock clock;
-    MainQueue queue(clock);
-    int wakeUps = 0;
-    queue.setWakeUp([&] { ++wakeUps; });
-    EXPECT_FALSE(queue.nextDue());
-    auto timer = queue.scheduleRepeating(0.25, 0.25, [] {});
-    queue.asyncAfter(0.375, [] {});
-    EXPECT_EQ(wakeUps, 2);
-    auto due = queue.nextDue();
-    ASSERT_TRUE(due);
-    EXPECT_EQ(due->time, 10.25);
-    EXPECT_EQ(due->interval, 0.25);
-    clock.t = 10.25;
-    EXPECT_EQ(queue.runDue(), 1u);
-    EXPECT_EQ(wakeUps, 2) << "the timer's next firing, queued by the run, wakes no one";
-    EXPECT_EQ(queue.nextDue()->time, 10.375) << "the block, due before the timer's next firing";
-    EXPECT_EQ(queue.nextDue()->interval, 0.0);
-    clock.t = 10.5;
-    EXPECT_EQ(queue.runDue(), 2u) << "the block and the timer's second firing";
-    EXPECT_EQ(queue.nextDue()->time, 10.75);
-    EXPECT_EQ(queue.nextDue()->interval, 0.25);
-    timer.cancel();
-    EXPECT_EQ(queue.nextDue()->interval, 0.0) << "a cancelled timer repeats no more";
-}
-
 // On a grid, repeating timers started at odd moments fall due at the same instants where their
-// periods meet (0.3 and 0.5 s: every 1.5 s); blocks keep their own times.
+// periods meet (0.3 and 0.5 s: every 1.5 s); blocks and timers of other periods keep their own
+// times.
 TEST(MainQueueRealClockTest, RepeatingTimersOnAGridFallDueTogether) {
     ManualClock clock;
     clock.t = 10.003;
     MainQueue queue(clock);
     queue.setTimerGrid(0.01);
+    int wakeUps = 0;
+    queue.setWakeUp([&] { ++wakeUps; });
     std::vector<std::pair<std::string, double>> ran;
     auto poll = queue.scheduleRepeating(0, 0.3, [&] { ran.emplace_back("poll", clock.t); });
     clock.t = 10.0045;
     auto tick = queue.scheduleRepeating(0.5, 0.5, [&] { ran.emplace_back("tick", clock.t); });
     queue.asyncAfter(0.0001, [&] { ran.emplace_back("block", clock.t); });
-    EXPECT_NEAR(queue.nextDue()->time, 10.0046, 1e-9) << "the block, at its own time";
-    EXPECT_TRUE(queue.hasItemDueBetween(10.0046, 10.0046));
-    EXPECT_FALSE(queue.hasItemDueBetween(10.0047, 10.0099));
-    EXPECT_TRUE(queue.hasItemDueBetween(10.0047, 10.01)) << "the poll, on the grid";
+    auto hover = queue.scheduleRepeating(0.0002, 0.015, [] {});
+    EXPECT_NEAR(*queue.nextDueTime(), 10.0046, 1e-9) << "the block, at its own time";
     clock.t = 10.0046;
     queue.runDue();
+    EXPECT_NEAR(*queue.nextDueTime(), 10.0047, 1e-9) << "a period off the grid, at its own time";
+    hover.cancel();
+    clock.t = 10.0047;
+    queue.runDue();
+    EXPECT_NEAR(*queue.nextDueTime(), 10.01, 1e-9) << "the poll, on the grid";
     clock.t = 10.01;
     queue.runDue();
-    EXPECT_NEAR(queue.nextDue()->time, 10.31, 1e-9);
-    // The tick's first firing is due at 10.5045, put on the grid at 10.51; at 11.51 it meets the
+    EXPECT_NEAR(*queue.nextDueTime(), 10.31, 1e-9);
+    EXPECT_EQ(wakeUps, 4) << "scheduling wakes the driver; a timer's next firing does not";
+    // The tick's first firing, due at 10.5045, is put on the grid at 10.51; at 11.51 it meets the
     // poll's firing 5 (10.01 + 5 x 0.3).
     clock.t = 11.5;
     queue.runDue();
     ran.clear();
+    EXPECT_NEAR(*queue.nextDueTime(), 11.51, 1e-9);
     clock.t = 11.51;
-    EXPECT_EQ(queue.runDue(), 2u) << "both fall due at the same instant";
-    ASSERT_EQ(ran.size(), 2u);
-    EXPECT_EQ(ran[0].first, "poll");
-    EXPECT_EQ(ran[1].first, "tick");
+    queue.runDue();
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, double>>{{"poll", 11.51}, {"tick", 11.51}}))
+        << "both fall due at the same instant";
+    EXPECT_NEAR(*queue.nextDueTime(), 11.81, 1e-9);
 }
 
 }  // namespace

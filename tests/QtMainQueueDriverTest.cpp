@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,76 +77,34 @@ TEST(QtMainQueueDriverTest, WakesForTheEarliestItemAsTimersComeAndGo) {
     EXPECT_EQ(ran, (std::vector<std::string>{"fast stops", "soon", "slow tick", "end"}));
 }
 
-// An idle program's ticks: a repeating timer of whole milliseconds is woken for by a Qt timer of
-// its own period, which stays in place from tick to tick; when the timer is cancelled its Qt
-// timer goes at its next tick, which finds nothing due.
-TEST(QtMainQueueDriverTest, ARepeatingTimerKeepsOneQtTimerOfItsPeriod) {
-    using testing_support::processEventsUntil;
+// At rest the loop wakes once for two repeating timers where their firings meet (40 and 60 ms on
+// a 20 ms grid: every 120 ms).
+TEST(QtMainQueueDriverTest, TimersWhoseFiringsMeetShareTheWakeUp) {
     RealClock clock;
     MainQueue queue(clock);
     QtMainQueueDriver driver(queue);
-    int ticks = 0;
-    auto timer = queue.scheduleRepeating(0, 0.02, [&] { ++ticks; });
-    ASSERT_TRUE(processEventsUntil([&] { return driver.repeats().size() == 1; }));
-    auto repeat = driver.repeats().front();
-    EXPECT_EQ(repeat.interval, 0.02);
-    int before = ticks;
-    ASSERT_TRUE(processEventsUntil([&] { return ticks >= before + 5; }));
-    ASSERT_EQ(driver.repeats().size(), 1u);
-    EXPECT_EQ(driver.repeats().front().id, repeat.id) << "the same Qt timer, not one per tick";
-
-    timer.cancel();
-    EXPECT_TRUE(processEventsUntil([&] { return driver.repeats().empty(); }));
-    int atCancel = ticks;
-    bool later = false;
-    queue.asyncAfter(0.1, [&] { later = true; });
-    EXPECT_TRUE(processEventsUntil([&] { return later; })) << "the queue still wakes for blocks";
-    EXPECT_EQ(ticks, atCancel);
-}
-
-// Periods Qt cannot keep exactly, and a thread that stalls past several firings: the ticks go on
-// through the one-off timer, and after the stall no stale Qt timer is left beside a new one.
-TEST(QtMainQueueDriverTest, TicksGoOnAfterAStallAndForPeriodsOfPartMilliseconds) {
-    using testing_support::processEventsUntil;
-    RealClock clock;
-    MainQueue queue(clock);
-    QtMainQueueDriver driver(queue);
-    int odd = 0;
-    auto oddTimer = queue.scheduleRepeating(0, 0.0125, [&] { ++odd; });
-    ASSERT_TRUE(processEventsUntil([&] { return odd >= 5; }));
-    EXPECT_TRUE(driver.repeats().empty()) << "12.5 ms is no whole number of milliseconds";
-    oddTimer.cancel();
-
-    int ticks = 0;
-    auto timer = queue.scheduleRepeating(0, 0.02, [&] {
-        // The third firing holds the thread past three more due times.
-        if (++ticks == 3) std::this_thread::sleep_for(std::chrono::milliseconds(70));
-    });
-    ASSERT_TRUE(processEventsUntil([&] { return ticks >= 12; }));
-    EXPECT_TRUE(processEventsUntil([&] { return driver.repeats().size() == 1; }));
-    int before = ticks;
-    EXPECT_TRUE(processEventsUntil([&] { return ticks >= before + 3; }));
-    EXPECT_LE(driver.repeats().size(), 1u);
-}
-
-// Two repeating timers whose firings meet (40 and 60 ms: every 120 ms) share those wake-ups. When
-// both Qt timers tick at once, the first tick runs both firings and the second finds nothing
-// due; it keeps its timer all the same, so that the meetings cost no new registration.
-TEST(QtMainQueueDriverTest, TimersWhoseFiringsMeetKeepTheirQtTimers) {
-    using testing_support::processEventsUntil;
-    RealClock clock;
-    MainQueue queue(clock);
-    QtMainQueueDriver driver(queue);
+    {
+        // The program's idle poll starts on the driver's grid.
+        auto poll = queue.scheduleRepeating(0, 0.3, [] {});
+        double steps = *queue.nextDueTime() / QtMainQueueDriver::timerGrid;
+        EXPECT_NEAR(steps, std::round(steps), 1e-6);
+    }
+    queue.setTimerGrid(0.02);
     int fast = 0, slow = 0;
+    std::size_t atStart = 0;
     auto a = queue.scheduleRepeating(0, 0.04, [&] { ++fast; });
-    auto b = queue.scheduleRepeating(0.003, 0.06, [&] { ++slow; });
-    ASSERT_TRUE(processEventsUntil([&] { return driver.repeats().size() == 2; }));
-    auto started = driver.repeatsStarted();
-    int from = slow;
-    ASSERT_TRUE(processEventsUntil([&] { return slow >= from + 12; })) << "six meetings";
-    EXPECT_EQ(driver.repeats().size(), 2u);
-    EXPECT_EQ(driver.repeatsStarted(), started);
-    EXPECT_GE(fast, 18);
+    auto b = queue.scheduleRepeating(0, 0.06, [&] {
+        // Both first fire on the same grid step, the fast one first.
+        if (++slow == 1) {
+            fast = 0;
+            atStart = driver.wakeUps();
+        }
+    });
+    // From there on: twelve firings of the slow timer and eighteen of the fast one, meeting six
+    // times.
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return slow == 13; }));
+    EXPECT_EQ(fast, 18);
+    EXPECT_EQ(driver.wakeUps() - atStart, 12u + 18u - 6u);
 }
 
 }  // namespace

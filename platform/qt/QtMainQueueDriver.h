@@ -4,7 +4,6 @@
 #include <QObject>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 #include "platform/MainQueue.h"
 
@@ -27,43 +26,29 @@ public:
     explicit QtMainQueueDriver(MainQueue& queue);
     ~QtMainQueueDriver() override;
 
-    // A repeating timer of the queue is woken for by a Qt timer of its own period, started as one
-    // of its firings is woken for: its ticks come at most this long after the firings' due times.
-    static constexpr double repeatSlack = 0.005;
-    // The grid the queue's repeating timers start on under this driver.
-    static constexpr double timerGrid = 0.01;
-
-    // The Qt timers waking for repeating timers of the queue, one per period and phase in use.
-    struct Repeat {
-        int id;
-        double interval;
-        double next;  // the queue clock's time of its next tick
-    };
-    const std::vector<Repeat>& repeats() const { return repeats_; }
-    // How many such Qt timers were started (ids are reused, so the list alone cannot tell).
-    std::size_t repeatsStarted() const { return repeatsStarted_; }
+    // The grid the queue's repeating timers of whole multiples of it start on under this driver:
+    // the idle poll of 0.3 s and tick of 0.5 s fall due at the same instants where their firings
+    // meet, every 1.5 s, and the loop wakes once for them. Their first firings come at most this
+    // much later for it; shorter timers (a hover's 50 ms) keep their own phase.
+    static constexpr double timerGrid = 0.1;
+    // How many times the loop woke for the queue.
+    std::size_t wakeUps() const { return wakeUps_; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
     void arm();
-    bool covered(double due) const;  // a repeat ticks at, or just after, `due`
-    void startRepeat(double due, double interval);
-    std::size_t fire();
+    void fire();
     MainQueue& queue_;
-    // One precise object timer, for an earliest item no repeat wakes for: a tick costs no signal
-    // emission and no second stop of a single-shot timer.
+    // One precise object timer, for the earliest due item: a tick costs no signal emission and
+    // no second stop of a single-shot timer.
     int timerId_ = 0;
     bool armed_ = false;   // registered with the event dispatcher
-    double armedFor_ = 0;       // the due time it wakes for
-    double armedInterval_ = 0;  // the period of the repeating timer due then (0: a block)
-    // Repeating timers keep their Qt timer from tick to tick, so an idle tick registers and
-    // releases nothing with the event dispatcher.
-    std::vector<Repeat> repeats_;
-    std::size_t repeatsStarted_ = 0;
+    double armedFor_ = 0;  // the due time it wakes for
     const std::thread::id owner_ = std::this_thread::get_id();
     bool running_ = false;  // inside fire(): arm() follows the run
+    std::size_t wakeUps_ = 0;
 };
 
 }  // namespace platform::qt
