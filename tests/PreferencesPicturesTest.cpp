@@ -1,7 +1,7 @@
 // Every theme on every tab, in both appearances, drawn to PNG files (in prefs-pictures/ of the
-// build tree) and checked as a user would look at them: no control
-// past the card's 20-point inset, no title cut short, nothing overlapping; with plain, long and
-// many desktop names, in the installed font and in a wider one.
+// build tree) and checked as a user would look at them: no control past the card's 20-point
+// inset, no title cut short, nothing overlapping; with plain, long and many desktop names, in the
+// installed font and in a wider one.
 
 #include <QAbstractButton>
 #include <QComboBox>

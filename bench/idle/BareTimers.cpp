@@ -1,7 +1,7 @@
 // The floor for an idle zonelet: a Qt program with nothing but the two timers zonelet keeps
 // running at rest (the 0.3 s Mission Control poll and the 0.5 s label priming tick), precise
 // as zonelet's queue driver arms its timers, and in the same phase: zonelet's driver starts its
-// repeating timers on a common 10 ms grid, so the two fall due together every 1.5 s and share
+// repeating timers on a common 0.1 s grid, so the two fall due together every 1.5 s and share
 // that wake-up, as these two started together do.
 // Runs until interrupted.
 
