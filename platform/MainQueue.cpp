@@ -50,10 +50,6 @@ Timer MainQueue::scheduleRepeating(double firstDelay, double interval,
                                    std::function<void()> handler) {
     auto state = std::make_shared<Timer::State>(Timer::State{interval, std::move(handler)});
     state->start = clock_.now() + std::max(0.0, firstDelay);
-    if (double grid = timerGrid_; grid > 0 && interval > 0) {
-        double periods = interval / grid;
-        if (std::abs(periods - std::round(periods)) < 1e-9) state->start = std::ceil(state->start / grid) * grid;
-    }
     schedule(state->start, {{}, state});
     return Timer(state);
 }

@@ -113,10 +113,6 @@ public:
     std::optional<double> nextDueTime() const;
     // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.
     void setWakeUp(std::function<void()> wakeUp);
-    // Repeating timers scheduled from now on whose periods are whole multiples of `seconds` start
-    // on the next multiple of it of the clock (0: at once). They then fall due together wherever
-    // their firings meet, and the real clock's driver wakes once for them.
-    void setTimerGrid(double seconds) { timerGrid_ = seconds; }
 
 private:
     struct Key {
@@ -145,7 +141,6 @@ private:
     Items items_;
     std::uint64_t nextSeq_ = 0;
     std::function<void()> wakeUp_;
-    std::atomic<double> timerGrid_{0};
 };
 
 }  // namespace platform

@@ -216,45 +216,24 @@ TEST(MainQueueRealClockTest, RunDueRunsOnlyWhatTheClockHasReached) {
     EXPECT_THROW(queue.runFor(1), std::logic_error) << "only a virtual clock can be advanced";
 }
 
-// On a grid, repeating timers started at odd moments fall due at the same instants where their
-// periods meet (0.3 and 0.5 s: every 1.5 s); blocks and timers of other periods keep their own
-// times.
-TEST(MainQueueRealClockTest, RepeatingTimersOnAGridFallDueTogether) {
+// The driver re-arms after every run, so a timer's next firing, queued by the run, calls no
+// wake-up; scheduling does.
+TEST(MainQueueRealClockTest, ATimersNextFiringCallsNoWakeUp) {
     ManualClock clock;
-    clock.t = 10.003;
     MainQueue queue(clock);
-    queue.setTimerGrid(0.01);
-    int wakeUps = 0;
+    int wakeUps = 0, ticks = 0;
     queue.setWakeUp([&] { ++wakeUps; });
-    std::vector<std::pair<std::string, double>> ran;
-    auto poll = queue.scheduleRepeating(0, 0.3, [&] { ran.emplace_back("poll", clock.t); });
-    clock.t = 10.0045;
-    auto tick = queue.scheduleRepeating(0.5, 0.5, [&] { ran.emplace_back("tick", clock.t); });
-    queue.asyncAfter(0.0001, [&] { ran.emplace_back("block", clock.t); });
-    auto hover = queue.scheduleRepeating(0.0002, 0.015, [] {});
-    EXPECT_NEAR(*queue.nextDueTime(), 10.0046, 1e-9) << "the block, at its own time";
-    clock.t = 10.0046;
+    auto timer = queue.scheduleRepeating(0.25, 0.25, [&] { ++ticks; });
+    queue.asyncAfter(0.375, [] {});
+    EXPECT_EQ(wakeUps, 2);
+    clock.t = 10.25;
     queue.runDue();
-    EXPECT_NEAR(*queue.nextDueTime(), 10.0047, 1e-9) << "a period off the grid, at its own time";
-    hover.cancel();
-    clock.t = 10.0047;
+    EXPECT_EQ(ticks, 1);
+    clock.t = 10.5;
     queue.runDue();
-    EXPECT_NEAR(*queue.nextDueTime(), 10.01, 1e-9) << "the poll, on the grid";
-    clock.t = 10.01;
-    queue.runDue();
-    EXPECT_NEAR(*queue.nextDueTime(), 10.31, 1e-9);
-    EXPECT_EQ(wakeUps, 4) << "scheduling wakes the driver; a timer's next firing does not";
-    // The tick's first firing, due at 10.5045, is put on the grid at 10.51; at 11.51 it meets the
-    // poll's firing 5 (10.01 + 5 x 0.3).
-    clock.t = 11.5;
-    queue.runDue();
-    ran.clear();
-    EXPECT_NEAR(*queue.nextDueTime(), 11.51, 1e-9);
-    clock.t = 11.51;
-    queue.runDue();
-    EXPECT_EQ(ran, (std::vector<std::pair<std::string, double>>{{"poll", 11.51}, {"tick", 11.51}}))
-        << "both fall due at the same instant";
-    EXPECT_NEAR(*queue.nextDueTime(), 11.81, 1e-9);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(wakeUps, 2);
+    EXPECT_EQ(queue.nextDueTime(), 10.75);
 }
 
 }  // namespace

@@ -3,14 +3,11 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "EventLoopWait.h"
 
 namespace {
 
@@ -75,36 +72,6 @@ TEST(QtMainQueueDriverTest, WakesForTheEarliestItemAsTimersComeAndGo) {
     EXPECT_EQ(loop.exec(), 0);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(ran, (std::vector<std::string>{"fast stops", "soon", "slow tick", "end"}));
-}
-
-// At rest the loop wakes once for two repeating timers where their firings meet (40 and 60 ms on
-// a 20 ms grid: every 120 ms).
-TEST(QtMainQueueDriverTest, TimersWhoseFiringsMeetShareTheWakeUp) {
-    RealClock clock;
-    MainQueue queue(clock);
-    QtMainQueueDriver driver(queue);
-    {
-        // The program's idle poll starts on the driver's grid.
-        auto poll = queue.scheduleRepeating(0, 0.3, [] {});
-        double steps = *queue.nextDueTime() / QtMainQueueDriver::timerGrid;
-        EXPECT_NEAR(steps, std::round(steps), 1e-6);
-    }
-    queue.setTimerGrid(0.02);
-    int fast = 0, slow = 0;
-    std::size_t atStart = 0;
-    auto a = queue.scheduleRepeating(0, 0.04, [&] { ++fast; });
-    auto b = queue.scheduleRepeating(0, 0.06, [&] {
-        // Both first fire on the same grid step, the fast one first.
-        if (++slow == 1) {
-            fast = 0;
-            atStart = driver.wakeUps();
-        }
-    });
-    // From there on: twelve firings of the slow timer and eighteen of the fast one, meeting six
-    // times.
-    ASSERT_TRUE(testing_support::processEventsUntil([&] { return slow == 13; }));
-    EXPECT_EQ(fast, 18);
-    EXPECT_EQ(driver.wakeUps() - atStart, 12u + 18u - 6u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The floor for an idle zonelet: a Qt program with nothing but the two timers zonelet keeps
 // running at rest (the 0.3 s Mission Control poll and the 0.5 s label priming tick), precise
-// as zonelet's queue driver arms its timers, and in the same phase: zonelet's driver starts its
-// repeating timers on a common 0.1 s grid, so the two fall due together every 1.5 s and share
-// that wake-up, as these two started together do.
+// as zonelet's queue driver arms its timer, and in the same phase: zonelet starts the label
+// tick a few milliseconds after the poll, so the two never fall due together and every tick is
+// a wake-up of its own. Started together, every third poll would share a wake-up with the tick.
 // Runs until interrupted.
 
 #include <QApplication>
@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
         timer->start(ms);
     };
     start(300);
-    start(500);
+    QTimer::singleShot(5, Qt::PreciseTimer, &app, [start] { start(500); });
     return QApplication::exec();
 }

@@ -9,7 +9,6 @@
 namespace platform::qt {
 
 QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
-    queue_.setTimerGrid(timerGrid);
     // Scheduling may happen on any thread; re-arming always happens on this object's thread.
     // On that thread it re-arms at once, or not at all while the queue runs (fire() re-arms
     // after), so a timer's tick costs no cross-thread wake-up of the event loop.
@@ -23,10 +22,7 @@ QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
     arm();
 }
 
-QtMainQueueDriver::~QtMainQueueDriver() {
-    queue_.setWakeUp(nullptr);
-    queue_.setTimerGrid(0);
-}
+QtMainQueueDriver::~QtMainQueueDriver() { queue_.setWakeUp(nullptr); }
 
 void QtMainQueueDriver::arm() {
     auto due = queue_.nextDueTime();
@@ -54,7 +50,6 @@ void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
     // Qt's timers repeat; this one wakes once for the item it was armed for.
     if (auto* dispatcher = thread()->eventDispatcher()) dispatcher->unregisterTimer(timerId_);
     armed_ = false;
-    ++wakeUps_;
     fire();
 }
 

@@ -26,14 +26,6 @@ public:
     explicit QtMainQueueDriver(MainQueue& queue);
     ~QtMainQueueDriver() override;
 
-    // The grid the queue's repeating timers of whole multiples of it start on under this driver:
-    // the idle poll of 0.3 s and tick of 0.5 s fall due at the same instants where their firings
-    // meet, every 1.5 s, and the loop wakes once for them. Their first firings come at most this
-    // much later for it; shorter timers (a hover's 50 ms) keep their own phase.
-    static constexpr double timerGrid = 0.1;
-    // How many times the loop woke for the queue.
-    std::size_t wakeUps() const { return wakeUps_; }
-
 protected:
     void timerEvent(QTimerEvent* event) override;
 
@@ -48,7 +40,6 @@ private:
     double armedFor_ = 0;  // the due time it wakes for
     const std::thread::id owner_ = std::this_thread::get_id();
     bool running_ = false;  // inside fire(): arm() follows the run
-    std::size_t wakeUps_ = 0;
 };
 
 }  // namespace platform::qt
