@@ -12,6 +12,14 @@ void Timer::cancel() {
     state_.reset();
 }
 
+bool Timer::Handle::fire() const {
+    auto s = state_.lock();
+    if (!s || s->cancelled) return false;
+    // `s` keeps the handler alive while it runs, even if it cancels or replaces its timer.
+    s->handler();
+    return true;
+}
+
 MainQueue::MainQueue(const Clock& clock)
     : clock_(clock), virtualClock_(dynamic_cast<VirtualClock*>(const_cast<Clock*>(&clock))) {}
 
@@ -75,8 +83,13 @@ void MainQueue::fireTimer(Items::node_type node) {
     // never let the clock move on. The next firing is queued before the handler runs, so what
     // the handler schedules for the same instant runs after it.
     if (s->interval > 0) {
-        s->n = firingAfter(*s, now());
-        enqueue(std::move(node), s->start + static_cast<double>(s->n) * s->interval, false);
+        // Handed over before the handler runs, so that the host's period starts at this firing.
+        bool adopted = !virtualClock_ && repeatingTimerHost_ &&
+                       repeatingTimerHost_->adopt(Timer::Handle(s), s->interval);
+        if (!adopted) {
+            s->n = firingAfter(*s, now());
+            enqueue(std::move(node), s->start + static_cast<double>(s->n) * s->interval, false);
+        }
     }
     // `s` keeps the handler alive while it runs, even if it cancels or replaces its timer.
     s->handler();
@@ -122,6 +135,7 @@ void MainQueue::discardPending() {
         std::lock_guard lock(mutex_);
         dropped.swap(items_);
     }
+    if (repeatingTimerHost_) repeatingTimerHost_->dropAll();
     // `dropped` goes here, outside the lock: what the blocks hold may schedule or cancel.
 }
 
@@ -135,6 +149,8 @@ std::optional<double> MainQueue::nextDueTime() const {
     if (items_.empty()) return std::nullopt;
     return items_.begin()->first.due;
 }
+
+void MainQueue::setRepeatingTimerHost(RepeatingTimerHost* host) { repeatingTimerHost_ = host; }
 
 void MainQueue::setWakeUp(std::function<void()> wakeUp) {
     std::lock_guard lock(mutex_);

@@ -72,8 +72,36 @@ private:
         double start = 0;     // the due time of firing 0; firing n is due at start + n * interval
         std::uint64_t n = 0;  // the firing pending on the queue
     };
+
+public:
+    // A weak hold on a timer, for a driver that fires it from a timer of its own.
+    class Handle {
+    public:
+        // Runs the handler; false when the timer was cancelled or dropped (its handler gone).
+        bool fire() const;
+
+    private:
+        friend class MainQueue;
+        explicit Handle(std::weak_ptr<State> s) : state_(std::move(s)) {}
+        std::weak_ptr<State> state_;
+    };
+
+private:
     explicit Timer(std::shared_ptr<State> s) : state_(std::move(s)) {}
     std::shared_ptr<State> state_;
+};
+
+// Takes a repeating timer's later firings off the queue, onto a repeating timer of the thread's
+// own event loop: on the real clock an idle tick then runs through no queue at all.
+class RepeatingTimerHost {
+public:
+    virtual ~RepeatingTimerHost() = default;
+    // Called on the thread that runs the queue, as `timer` fires: its later firings, every
+    // `interval` seconds from now, are the host's to make. False: the host cannot keep that
+    // period, and the queue keeps the timer.
+    virtual bool adopt(Timer::Handle timer, double interval) = 0;
+    // Drops every timer it took, unfired.
+    virtual void dropAll() = 0;
 };
 
 class MainQueue {
@@ -96,8 +124,8 @@ public:
                                           std::function<void()> handler);
 
     // Runs every item due at or before the clock's current time (the real clock's driver). The
-    // next firings of the timers that ran are queued without a wake-up: the caller looks at
-    // nextDueTime() after the run.
+    // next firings of the timers that ran (those no host took) are queued without a wake-up:
+    // the caller looks at nextDueTime() after the run.
     void runDue();
     // Virtual clock only: runs everything due within the next `seconds`, moving the clock to
     // each item's due time, and leaves the clock at now + seconds.
@@ -113,6 +141,10 @@ public:
     std::optional<double> nextDueTime() const;
     // Called (from any thread) whenever an item is scheduled; the real driver re-arms its timer.
     void setWakeUp(std::function<void()> wakeUp);
+    // On the real clock only (a virtual clock's timers stay on the queue, exact): repeating
+    // timers move to the host at their first firing, and discardPending() drops them there too.
+    // Set and cleared on the thread that runs the queue.
+    void setRepeatingTimerHost(RepeatingTimerHost* host);
 
 private:
     struct Key {
@@ -141,6 +173,7 @@ private:
     Items items_;
     std::uint64_t nextSeq_ = 0;
     std::function<void()> wakeUp_;
+    RepeatingTimerHost* repeatingTimerHost_ = nullptr;
 };
 
 }  // namespace platform

@@ -236,4 +236,85 @@ TEST(MainQueueRealClockTest, ATimersNextFiringCallsNoWakeUp) {
     EXPECT_EQ(queue.nextDueTime(), 10.75);
 }
 
+// Stands in for the Qt driver: takes what it is offered, or refuses everything.
+struct RecordingHost : platform::RepeatingTimerHost {
+    bool adopt(platform::Timer::Handle timer, double interval) override {
+        offered.push_back(interval);
+        if (!accepts) return false;
+        taken.push_back(timer);
+        return true;
+    }
+    void dropAll() override {
+        taken.clear();
+        ++drops;
+    }
+    bool accepts = true;
+    std::vector<double> offered;
+    std::vector<platform::Timer::Handle> taken;
+    int drops = 0;
+};
+
+// On the real clock a repeating timer leaves the queue at its first firing: the host fires it
+// from then on, until it is cancelled or dropped; a one-off timer is never offered.
+TEST(MainQueueRealClockTest, ARepeatingTimerMovesToTheHostAtItsFirstFiring) {
+    ManualClock clock;
+    MainQueue queue(clock);
+    RecordingHost host;
+    queue.setRepeatingTimerHost(&host);
+    int ticks = 0, once = 0;
+    auto timer = queue.scheduleRepeating(0.25, 0.25, [&] { ++ticks; });
+    auto single = queue.scheduleRepeating(0.25, 0, [&] { ++once; });
+    clock.t = 10.25;
+    queue.runDue();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(host.offered, std::vector<double>{0.25});
+    EXPECT_FALSE(queue.hasPendingItems()) << "the later firings are the host's";
+    ASSERT_EQ(host.taken.size(), 1u);
+    EXPECT_TRUE(host.taken[0].fire());
+    EXPECT_EQ(ticks, 2);
+    timer.cancel();
+    EXPECT_FALSE(host.taken[0].fire()) << "a cancelled timer";
+    EXPECT_EQ(ticks, 2);
+
+    std::optional<platform::Timer> dropped = queue.scheduleRepeating(0, 0.5, [&] { ++ticks; });
+    queue.runDue();
+    ASSERT_EQ(host.taken.size(), 2u);
+    dropped.reset();
+    EXPECT_FALSE(host.taken[1].fire()) << "a destroyed timer";
+    EXPECT_EQ(ticks, 3);
+
+    queue.discardPending();
+    EXPECT_EQ(host.drops, 1);
+    EXPECT_TRUE(host.taken.empty());
+}
+
+TEST(MainQueueRealClockTest, ATimerTheHostRefusesStaysOnTheQueue) {
+    ManualClock clock;
+    MainQueue queue(clock);
+    RecordingHost host;
+    host.accepts = false;
+    queue.setRepeatingTimerHost(&host);
+    int ticks = 0;
+    auto timer = queue.scheduleRepeating(0.25, 0.25, [&] { ++ticks; });
+    clock.t = 10.25;
+    queue.runDue();
+    EXPECT_EQ(queue.nextDueTime(), 10.5);
+    clock.t = 10.5;
+    queue.runDue();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(host.offered, (std::vector<double>{0.25, 0.25}));
+}
+
+// A virtual clock's timers stay on the queue, where every firing is exact.
+TEST_F(MainQueueTest, AVirtualClocksTimersStayOnTheQueue) {
+    RecordingHost host;
+    queue.setRepeatingTimerHost(&host);
+    auto timer = queue.scheduleRepeating(0.1, 0.1, note("tick"));
+    queue.runFor(0.25);
+    EXPECT_EQ(ran, (std::vector<std::string>{at("tick", 0.1), at("tick", 0.2)}));
+    EXPECT_TRUE(host.offered.empty());
+    EXPECT_TRUE(queue.hasPendingItems());
+}
+
 }  // namespace

@@ -74,4 +74,53 @@ TEST(QtMainQueueDriverTest, WakesForTheEarliestItemAsTimersComeAndGo) {
     EXPECT_EQ(ran, (std::vector<std::string>{"fast stops", "soon", "slow tick", "end"}));
 }
 
+// A repeating timer of whole milliseconds ticks on a Qt timer of its own, with nothing left on
+// the queue, and stops at its next tick once cancelled; another period stays on the queue.
+TEST(QtMainQueueDriverTest, ARepeatingTimerTicksOnAQtTimerOfItsOwn) {
+    RealClock clock;
+    MainQueue queue(clock);
+    QtMainQueueDriver driver(queue);
+    QEventLoop loop;
+    int ticks = 0, oddTicks = 0;
+    bool splitAsExpected = false;
+    platform::Timer odd = queue.scheduleRepeating(0, 0.0105, [&] { ++oddTicks; });
+    platform::Timer timer;
+    timer = queue.scheduleRepeating(0, 0.01, [&] {
+        if (++ticks < 5) return;
+        // Only the odd period's next firing is queued.
+        splitAsExpected = driver.adoptedTimers() == 1 && queue.hasPendingItems();
+        timer.cancel();
+        odd.cancel();
+        queue.asyncAfter(0.05, [&] { loop.quit(); });
+    });
+    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(ticks, 5) << "no tick after the cancel";
+    EXPECT_GE(oddTicks, 1);
+    EXPECT_TRUE(splitAsExpected);
+    EXPECT_EQ(driver.adoptedTimers(), 0u) << "a cancelled timer's Qt timer goes at its next tick";
+}
+
+// Dropping the queue's pending items drops the timers the driver took as well.
+TEST(QtMainQueueDriverTest, DiscardingThePendingItemsStopsTheTimersItTook) {
+    RealClock clock;
+    MainQueue queue(clock);
+    QtMainQueueDriver driver(queue);
+    QEventLoop loop;
+    int ticks = 0;
+    auto timer = queue.scheduleRepeating(0, 0.01, [&] { ++ticks; });
+    QTimer::singleShot(50, &loop, [&] {
+        EXPECT_EQ(driver.adoptedTimers(), 1u);
+        queue.discardPending();
+        int seen = ticks;
+        QTimer::singleShot(100, &loop, [&, seen] {
+            EXPECT_EQ(ticks, seen);
+            loop.quit();
+        });
+    });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_GE(ticks, 1);
+    EXPECT_EQ(driver.adoptedTimers(), 0u);
+}
+
 }  // namespace

@@ -1,9 +1,9 @@
 // The floor for an idle zonelet: a Qt program with nothing but the two timers zonelet keeps
 // running at rest (the 0.3 s Mission Control poll and the 0.5 s label priming tick), precise
-// as zonelet's queue driver arms its timer, and in the same phase: zonelet starts the label
-// tick a few milliseconds after the poll, so the two never fall due together and every tick is
-// a wake-up of its own. Started together, every third poll would share a wake-up with the tick.
-// Runs until interrupted.
+// repeating Qt timers as zonelet's queue driver keeps them. Zonelet starts the label tick a
+// millisecond or two after the poll; where the two meet, every 1.5 s, they share a wake-up only
+// when the poll wakes late enough to find both due. Here they are 5 ms apart, so every tick is a
+// wake-up of its own: zonelet's worst case. Runs until interrupted.
 
 #include <QApplication>
 #include <QTimer>

@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::qt {
 
@@ -20,9 +22,30 @@ QtMainQueueDriver::QtMainQueueDriver(MainQueue& queue) : queue_(queue) {
         }
     });
     arm();
+    queue_.setRepeatingTimerHost(this);
 }
 
-QtMainQueueDriver::~QtMainQueueDriver() { queue_.setWakeUp(nullptr); }
+QtMainQueueDriver::~QtMainQueueDriver() {
+    queue_.setRepeatingTimerHost(nullptr);
+    queue_.setWakeUp(nullptr);
+}
+
+bool QtMainQueueDriver::adopt(Timer::Handle timer, double interval) {
+    // Qt keeps whole milliseconds; another period stays on the queue, exact.
+    double ms = interval * 1000;
+    if (std::this_thread::get_id() != owner_ || ms < 1 || ms > std::numeric_limits<int>::max() ||
+        std::abs(ms - std::round(ms)) > 1e-6)
+        return false;
+    int id = startTimer(static_cast<int>(std::round(ms)), Qt::PreciseTimer);
+    if (!id) return false;  // no event loop on this thread
+    repeats_.push_back({id, std::move(timer)});
+    return true;
+}
+
+void QtMainQueueDriver::dropAll() {
+    for (auto& r : repeats_) killTimer(r.id);
+    repeats_.clear();
+}
 
 void QtMainQueueDriver::arm() {
     auto due = queue_.nextDueTime();
@@ -46,7 +69,21 @@ void QtMainQueueDriver::arm() {
 }
 
 void QtMainQueueDriver::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timerId_) return QObject::timerEvent(event);
+    int id = event->timerId();
+    if (id != timerId_) {
+        auto find = [this, id] {
+            return std::find_if(repeats_.begin(), repeats_.end(), [id](const Repeat& r) { return r.id == id; });
+        };
+        auto r = find();
+        if (r == repeats_.end()) return QObject::timerEvent(event);
+        // A copy: the handler may adopt or drop timers, which moves the list.
+        auto timer = r->timer;
+        if (!timer.fire() && (r = find()) != repeats_.end()) {
+            killTimer(id);
+            repeats_.erase(r);
+        }
+        return;
+    }
     // Qt's timers repeat; this one wakes once for the item it was armed for.
     if (auto* dispatcher = thread()->eventDispatcher()) dispatcher->unregisterTimer(timerId_);
     armed_ = false;

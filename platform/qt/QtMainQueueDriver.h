@@ -4,6 +4,7 @@
 #include <QObject>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/MainQueue.h"
 
@@ -20,11 +21,17 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-class QtMainQueueDriver : public QObject {
+class QtMainQueueDriver : public QObject, public RepeatingTimerHost {
     Q_OBJECT
 public:
     explicit QtMainQueueDriver(MainQueue& queue);
+    // The timers it took stop with it.
     ~QtMainQueueDriver() override;
+
+    // A repeating timer of whole milliseconds goes on a precise Qt timer of its period.
+    bool adopt(Timer::Handle timer, double interval) override;
+    void dropAll() override;
+    std::size_t adoptedTimers() const { return repeats_.size(); }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -38,6 +45,13 @@ private:
     int timerId_ = 0;
     bool armed_ = false;   // registered with the event dispatcher
     double armedFor_ = 0;  // the due time it wakes for
+    // The queue's repeating timers, each on a Qt timer of its own: an idle tick registers,
+    // releases and queues nothing. A cancelled one goes at its next tick.
+    struct Repeat {
+        int id;
+        Timer::Handle timer;
+    };
+    std::vector<Repeat> repeats_;
     const std::thread::id owner_ = std::this_thread::get_id();
     bool running_ = false;  // inside fire(): arm() follows the run
 };

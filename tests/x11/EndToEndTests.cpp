@@ -3,10 +3,13 @@
 // switches to and lets it fade, and leaves nothing behind when it is stopped.
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QThread>
@@ -54,14 +57,17 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
 }
 
 // Whether the middle row of the screen (where labels show) is all the desktop's own colour,
-// the colour near a corner.
-std::optional<bool> middleIsClear(const QString& file) {
-    if (run("import", {"-window", "root", file.toStdString()}) != 0) return std::nullopt;
-    QImage shot(file);
+// the colour near a corner. The root window is read in this process: a label fades within half
+// a second of its desktop's arrival, and a screenshot program started per look can miss that on
+// a busy machine.
+std::optional<bool> middleIsClear() {
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    QImage shot = screen->grabWindow(0).toImage();
     if (shot.isNull()) return std::nullopt;
-    QColor desktop = shot.pixelColor(20, shot.height() - 20);
+    QRgb desktop = shot.pixel(20, shot.height() - 20);
     for (int x = 0; x < shot.width(); ++x)
-        if (shot.pixelColor(x, shot.height() / 2) != desktop) return false;
+        if (shot.pixel(x, shot.height() / 2) != desktop) return false;
     return true;
 }
 
@@ -83,6 +89,10 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
         log += QString::fromUtf8(program.readAllStandardError());
         return log.contains(text);
     };
+    auto logSoFar = [&] {
+        logged("");
+        return log.toStdString();
+    };
 
     ASSERT_TRUE(waitUntil([&] { return logged("tour end"); }, 30)) << log.toStdString();
     EXPECT_FALSE(log.contains("simulated desktop")) << "auto did not pick the X11 desktop: " << log.toStdString();
@@ -95,14 +105,14 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
             << "no status bar of its own";
 
     // Nothing in the middle once the tour's overlay has gone.
-    QString shot = config.filePath("shot.png");
-    auto clear = [&] { return middleIsClear(shot).value_or(false); };
+    auto clear = [] { return middleIsClear().value_or(false); };
     ASSERT_TRUE(waitUntil(clear, 5)) << "something stays in the middle of the screen";
+    // The other desktops' labels are primed twice a second, from the first tick after the tour.
+    QThread::msleep(1000);
     run("wmctrl", {"-s", "2"});
-    // Screenshots are slow on a busy machine: allow several while the label is up.
-    EXPECT_TRUE(waitUntil([&] { return !clear(); }, 4)) << "no label after the switch";
+    EXPECT_TRUE(waitUntil([&] { return !clear(); }, 4)) << "no label after the switch; the program's log:\n" << logSoFar();
     // It fades once its desktop has arrived.
-    EXPECT_TRUE(waitUntil(clear, 3)) << "the label did not fade";
+    EXPECT_TRUE(waitUntil(clear, 3)) << "the label did not fade; the program's log:\n" << logSoFar();
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));
