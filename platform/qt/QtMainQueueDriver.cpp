@@ -30,6 +30,8 @@ QtMainQueueDriver::~QtMainQueueDriver() {
     queue_.setWakeUp(nullptr);
 }
 
+// The Qt timer's period starts at the firing that hands it over. Like the queue, a precise Qt
+// timer that missed several ticks (the thread was blocked) fires once and goes on from there.
 bool QtMainQueueDriver::adopt(Timer::Handle timer, double interval) {
     // Qt keeps whole milliseconds; another period stays on the queue, exact.
     double ms = interval * 1000;
