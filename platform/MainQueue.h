@@ -135,7 +135,8 @@ public:
 
     bool hasPendingItems() const;
     // Drops every pending item unrun (an owner of the queue going away first lets what the
-    // items hold go while the services they may touch still exist).
+    // items hold go while the services they may touch still exist), and the timers a host
+    // took; with a host, called on the thread that runs the queue.
     void discardPending();
     // Due time of the earliest item, if any.
     std::optional<double> nextDueTime() const;
