@@ -598,6 +598,7 @@ TEST_F(FileDefaultsTest, TheProgramWritesPendingSettingsWhenItIsTerminated) {
     env.remove("WAYLAND_DISPLAY");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_CONFIG_HOME", temp.path());
+    env.insert("XDG_STATE_HOME", temp.path() + "/state");  // the program's log file
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(ZONELET_PATH, {});

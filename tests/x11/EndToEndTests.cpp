@@ -78,6 +78,7 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
     QProcess program;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", config.path());
+    environment.insert("XDG_STATE_HOME", config.path() + "/state");  // the program's log file
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("ZONELET_BACKEND");
     program.setProcessEnvironment(environment);

@@ -40,6 +40,7 @@ protected:
     QProcessEnvironment environment() const {
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", temporary.path());
+        env.insert("XDG_STATE_HOME", temporary.path() + "/state");  // the program's log file
         env.remove("QT_QPA_PLATFORM");
         env.remove("ZONELET_BACKEND");
         return env;
