@@ -61,6 +61,17 @@ public:
     QWidget* view() const { return view_.get(); }
     void setView(std::unique_ptr<QWidget> view);
 
+    // How an item shown by a custom view is used from the keyboard: the view shows the menu's
+    // highlight or not, performs its action (Return), and edits itself in place (F2) when it
+    // has something to edit. A custom view without `activate` is passed over by the highlight.
+    struct KeyboardUse {
+        std::function<void(bool)> highlight;
+        std::function<void()> activate;
+        std::function<void()> edit;
+    };
+    const KeyboardUse& keyboardUse() const { return keyboardUse_; }
+    void setKeyboardUse(KeyboardUse use) { keyboardUse_ = std::move(use); }
+
     Menu* menu() const { return menu_; }
     // The item whose view is `view` or one of its ancestors; null for a view outside any menu.
     static MenuItem* enclosingMenuItem(const QWidget* view);
@@ -75,6 +86,7 @@ private:
     std::uint64_t keyModifiers_ = commandModifier;
     std::any represented_;
     std::unique_ptr<QWidget> view_;
+    KeyboardUse keyboardUse_;
     Menu* menu_ = nullptr;
     bool separator_ = false;
     bool sectionHeader_ = false;
@@ -86,8 +98,8 @@ public:
     virtual void menuNeedsUpdate(Menu& menu) = 0;
 };
 
-// Shows an open menu. The anchor is the rectangle the menu hangs from and the screen the one it
-// stays on, both in global coordinates.
+// Shows an open menu. The anchor is the rectangle the menu hangs from and `screen` the area it
+// stays in (the work area of the anchor's monitor), both in global coordinates.
 class MenuPresenter {
 public:
     virtual ~MenuPresenter() = default;

@@ -25,6 +25,19 @@ constexpr std::pair<std::uint64_t, Qt::KeyboardModifier> kModifiers[] = {
 };
 }  // namespace
 
+std::uint16_t virtualKeyCode(int qtKey) {
+    for (auto [code, qt] : kKeys)
+        if (qt == qtKey) return code;
+    return 0;
+}
+
+std::uint64_t modifierFlags(Qt::KeyboardModifiers modifiers) {
+    std::uint64_t flags = 0;
+    for (auto [flag, qt] : kModifiers)
+        if (modifiers & qt) flags |= flag;
+    return flags;
+}
+
 void interpretKeyEvents(QWidget& fieldEditor, const InputEvent& event) {
     Qt::KeyboardModifiers modifiers;
     for (auto [flag, qt] : kModifiers)

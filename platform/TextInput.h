@@ -25,4 +25,10 @@ inline constexpr std::uint16_t upArrow = 126;
 
 void interpretKeyEvents(QWidget& fieldEditor, const InputEvent& event);
 
+// The other way, for a toolkit's key press: the virtual key code of an editing key (0 for any
+// other key, which its characters tell), and the modifier flags of the toolkit's modifiers (its
+// Ctrl is the command key, its Meta the control key).
+std::uint16_t virtualKeyCode(int qtKey);
+std::uint64_t modifierFlags(Qt::KeyboardModifiers modifiers);
+
 }  // namespace platform

@@ -270,6 +270,9 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
         row->onCommitRename = [space](const std::string& text) {
             SpaceManager::shared().setName(text, space);
         };
+        // From the keyboard: the highlight, Return switches, F2 renames.
+        item->setKeyboardUse({[row](bool on) { row->setSelected(on); }, [row] { row->activate(); },
+                              [row] { row->renameClicked(); }});
         item->setRepresentedObject(space);
         menu.addItem(std::move(item));
     }

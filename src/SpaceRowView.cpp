@@ -207,6 +207,7 @@ QImage SpaceRowView::dotPicture(const DotLook& look) {
 // report, its key monitor goes, the hover look and its timer end.
 void SpaceRowView::endSession() {
     hoverTimer_.cancel();
+    hovering_ = selected_ = false;
     if (isEditing_) cancelRenaming();
     removeMonitor();
     renameButton_->hide();
@@ -306,10 +307,21 @@ QImage SpaceRowView::drawDot(const DotLook& look) {
 // Hover ----------------------------------------------------------------------------------------
 
 void SpaceRowView::applyHover(bool hovering) {
+    hovering_ = hovering;
+    showHighlight();
+}
+
+void SpaceRowView::setSelected(bool selected) {
+    selected_ = selected;
+    showHighlight();
+}
+
+void SpaceRowView::showHighlight() {
     if (isEditing_) return;
-    renameButton_->setVisible(hovering);
+    bool shown = hovering_ || selected_;
+    renameButton_->setVisible(shown);
     std::optional<QColor> background;
-    if (hovering) {
+    if (shown) {
         auto theme = PreferencesStore::shared().theme();
         bool dark = theme.isDark.value_or(AppContext::exists() && services().appearance &&
                                           services().appearance->isDark());
@@ -358,6 +370,7 @@ void SpaceRowView::viewDidMoveToWindow(bool inWindow) {
         return;
     }
     hoverTimer_.cancel();
+    hovering_ = selected_ = false;
     if (!isEditing_) {
         renameButton_->hide();
         if (highlight_) {
@@ -394,6 +407,11 @@ void SpaceRowView::mouseReleaseEvent(QMouseEvent* event) {
     if (isEditing_) return;
     QPoint point = event->position().toPoint();
     if (renameButton_->isVisible() && renameButton_->geometry().contains(point)) return;
+    activate();
+}
+
+void SpaceRowView::activate() {
+    if (isEditing_) return;
     auto action = onSwitch;
     if (auto* item = platform::MenuItem::enclosingMenuItem(this); item && item->menu())
         item->menu()->cancelTracking();
@@ -449,12 +467,13 @@ std::optional<platform::InputEvent> SpaceRowView::handleKeyDown(const platform::
 bool SpaceRowView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editField_ && event->type() == QEvent::KeyPress) {
         int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Only while renaming: a field left focused after it must not swallow the menu's keys.
+        if (isEditing_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             commit();
             return true;
         }
-        if (key == Qt::Key_Escape) {
-            if (isEditing_) cancelRenaming();
+        if (isEditing_ && key == Qt::Key_Escape) {
+            cancelRenaming();
             return true;
         }
     }
@@ -465,19 +484,21 @@ void SpaceRowView::commit() {
     if (!isEditing_) return;
     std::string text = editField_->text().toStdString();
     label_->setText(QString::fromStdString(isBlank(text) ? displayName_ : text));
-    removeMonitor();
-    isEditing_ = false;
-    editField_->hide();
-    label_->show();
-    renameButton_->hide();
+    endEditing();
     layoutSubviews();
     if (auto report = onCommitRename) report(text);
 }
 
-void SpaceRowView::cancelRenaming() {
+void SpaceRowView::cancelRenaming() { endEditing(); }
+
+void SpaceRowView::endEditing() {
     removeMonitor();
     isEditing_ = false;
+    // The keyboard goes back to the menu's window, so Escape and the arrows work on.
+    bool hadFocus = editField_->hasFocus() || window()->focusWidget() == editField_;
+    editField_->clearFocus();
     editField_->hide();
+    if (hadFocus && window() != this) window()->setFocus(Qt::OtherFocusReason);
     label_->show();
     renameButton_->hide();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One desktop's row in the dropdown: a coloured dot and the name; under the pointer an accent
-// background and a pencil button; a click switches (after the menu has closed), the pencil
-// renames in place with Return or keypad Enter to confirm and Escape to cancel.
+// One desktop's row in the dropdown: a coloured dot and the name; under the pointer (or the
+// menu's keyboard highlight) an accent background and a pencil button; a click switches (after
+// the menu has closed), the pencil renames in place with Return or keypad Enter to confirm and
+// Escape to cancel.
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -51,6 +52,11 @@ public:
     bool isEditing() const { return isEditing_; }
     // Whether the hover background is shown.
     bool isHighlighted() const { return highlight_.has_value(); }
+    // The menu's keyboard highlight on the row: shown as the hover is, whatever the pointer does.
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    // What a click does: the menu closes, then the switch starts.
+    void activate();
 
     QWidget* dotView() const { return dotView_; }
     QLabel* label() const { return label_; }
@@ -108,6 +114,9 @@ private:
     std::optional<platform::InputEvent> handleKeyDown(const platform::InputEvent& event);
     void commit();
     void cancelRenaming();
+    // A rename has ended: the field lets go of the keyboard, which goes back to the menu.
+    void endEditing();
+    void showHighlight();
 
     SpaceInfo space_;
     bool isActive_;
@@ -120,6 +129,8 @@ private:
     QAbstractButton* renameButton_;
     platform::EventMonitor eventMonitor_;
     bool isEditing_ = false;
+    bool hovering_ = false;
+    bool selected_ = false;
     platform::Timer hoverTimer_;
     std::optional<QColor> highlight_;
     std::optional<DotLook> dotLook_;

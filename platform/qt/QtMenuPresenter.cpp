@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QVariant>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,8 @@
 #include <functional>
 
 #include "platform/Fonts.h"
+#include "platform/MenuPlacement.h"
+#include "platform/TextInput.h"
 
 namespace platform::qt {
 
@@ -21,22 +25,36 @@ namespace {
 constexpr double kTitleInset = 14;      // a plain title from the menu's left edge
 constexpr double kKeyGap = 28;          // at least between a title and its key equivalent
 constexpr double kHighlightInset = 5;   // the hover highlight from the menu's sides
+constexpr const char* kRowIndexProperty = "platform.menuRow";
 
-QString keyEquivalentText(const MenuItem& item) {
+// A key equivalent's modifiers and key, as symbols ("\u2318,") or as words ("Ctrl+,"); in words
+// the command key is the desktop's shortcut key, Ctrl.
+QString keyText(const MenuItem& item, QtMenuPresenter::KeyText style) {
     if (item.keyEquivalent().empty()) return {};
+    struct Modifier {
+        std::uint64_t flag;
+        const char* symbol;
+        const char* word;
+    };
+    static const Modifier kModifiers[] = {
+        {nsevent::modifierControl, "\u2303", "Ctrl+"}, {nsevent::modifierOption, "\u2325", "Alt+"},
+        {nsevent::modifierShift, "\u21E7", "Shift+"}, {nsevent::modifierCommand, "\u2318", "Ctrl+"},
+    };
+    bool words = style == QtMenuPresenter::KeyText::words;
     QString text;
-    if (item.keyEquivalentModifierMask() & nsevent::modifierControl) text += QChar(0x2303);
-    if (item.keyEquivalentModifierMask() & nsevent::modifierOption) text += QChar(0x2325);
-    if (item.keyEquivalentModifierMask() & nsevent::modifierShift) text += QChar(0x21E7);
-    if (item.keyEquivalentModifierMask() & nsevent::modifierCommand) text += QChar(0x2318);
+    for (auto& m : kModifiers) {
+        if (!(item.keyEquivalentModifierMask() & m.flag)) continue;
+        QString part = QString::fromUtf8(words ? m.word : m.symbol);
+        if (!text.contains(part)) text += part;
+    }
     return text + QString::fromStdString(item.keyEquivalent()).toUpper();
 }
 
 QFont titleFont(const MenuItem& item) { return item.titleFont().value_or(menuFont()); }
 
-double plainItemWidth(const MenuItem& item) {
+double plainItemWidth(const MenuItem& item, const QString& keys) {
     double title = QFontMetricsF(titleFont(item)).horizontalAdvance(QString::fromStdString(item.title()));
-    double key = QFontMetricsF(menuFont()).horizontalAdvance(keyEquivalentText(item));
+    double key = QFontMetricsF(menuFont()).horizontalAdvance(keys);
     return kTitleInset + title + (key > 0 ? kKeyGap + key : 0) + kTitleInset;
 }
 
@@ -114,10 +132,16 @@ namespace {
 // scrolls when the menu is taller than the room on its screen.
 class MenuWindow : public QWidget {
 public:
+    // What a key does (true when it was used); a view under the pointer (its index).
+    using KeyHandler = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+    using PointerHandler = std::function<void(std::size_t index, bool entered)>;
+
     MenuWindow(bool dark, Qt::WindowType type, std::function<void()> closedByUser, MenuFace& face)
         : QWidget(nullptr, type | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
           dark_(dark), closedByUser_(std::move(closedByUser)), strip_(new QWidget(this)), face_(face) {
         setAttribute(Qt::WA_TranslucentBackground);
+        // The menu takes the keyboard when it opens; its items take no focus of their own.
+        setFocusPolicy(Qt::StrongFocus);
         // Without a screen the window is shown to its widgets only (the offscreen platform
         // would complain about raising it).
         if (QGuiApplication::platformName() == "offscreen") setAttribute(Qt::WA_DontShowOnScreen);
@@ -130,8 +154,18 @@ public:
     }
     void closeQuietly() {
         closedByUser_ = nullptr;
+        onKey = nullptr;
+        onPointer = nullptr;
         hide();
     }
+    KeyHandler onKey;
+    PointerHandler onPointer;
+    // Tells of the pointer entering and leaving an item's own view.
+    void watchPointer(QWidget* view, std::size_t index) {
+        view->setProperty(kRowIndexProperty, QVariant::fromValue(index));
+        view->installEventFilter(this);
+    }
+    void forgetPointer(QWidget* view) { view->removeEventFilter(this); }
     QWidget* strip() const { return strip_; }
     // Takes the strip's full height and the window's; the arrows show where there is more.
     void setHeights(int content, int visible) {
@@ -165,6 +199,21 @@ protected:
     void wheelEvent(QWheelEvent* e) override {
         e->accept();
         scrollBy(-e->angleDelta().y() / 120 * QtMenuPresenter::scrollStep);
+    }
+    // Keys come here when no item's field has them, or when the field lets one pass: a field on
+    // screen keeps the keyboard (its arrows move nothing in the menu).
+    void keyPressEvent(QKeyEvent* e) override {
+        QWidget* focused = focusWidget();
+        bool fieldHasKeys = focused && focused != this && focused->isVisible();
+        if (!fieldHasKeys && onKey && onKey(e->key(), e->modifiers())) e->accept();
+        else e->ignore();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && onPointer) {
+            auto index = watched->property(kRowIndexProperty);
+            if (index.isValid()) onPointer(index.value<std::size_t>(), event->type() == QEvent::Enter);
+        }
+        return QWidget::eventFilter(watched, event);
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -224,10 +273,16 @@ private:
 
 class PlainItemView : public QWidget {
 public:
-    PlainItemView(Menu& menu, std::size_t index, QWidget* parent)
-        : QWidget(parent), menu_(menu), index_(index) {
+    PlainItemView(Menu& menu, std::size_t index, QString keys, QWidget* parent)
+        : QWidget(parent), menu_(menu), index_(index), keys_(std::move(keys)) {
         setAttribute(Qt::WA_Hover);
     }
+    void setHighlighted(bool on) {
+        if (highlighted_ == on) return;
+        highlighted_ = on;
+        update();
+    }
+    bool isHighlighted() const { return highlighted_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -250,10 +305,8 @@ protected:
                    QString::fromStdString(item->title()));
         p.setFont(menuFont());
         p.setPen(secondary);
-        p.drawText(area, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, keyEquivalentText(*item));
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine, keys_);
     }
-    void enterEvent(QEnterEvent*) override { setHighlighted(true); }
-    void leaveEvent(QEvent*) override { setHighlighted(false); }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
@@ -261,25 +314,29 @@ protected:
     }
 
 private:
-    void setHighlighted(bool on) {
-        highlighted_ = on;
-        update();
-    }
     Menu& menu_;
     std::size_t index_;
+    QString keys_;
     bool highlighted_ = false;
 };
 
 }  // namespace
 
 QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, WindowKind kind)
-    : appearance_(appearance), kind_(kind), face_(std::make_unique<MenuFace>()) {}
+    : QtMenuPresenter(appearance, Options{kind, KeyText::symbols, {}}) {}
+
+QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, Options options)
+    : appearance_(appearance), options_(std::move(options)), face_(std::make_unique<MenuFace>()) {}
 
 QtMenuPresenter::~QtMenuPresenter() {
     for (auto& [menu, shown] : shown_) {
+        auto* window = static_cast<MenuWindow*>(shown.window.get());
         for (auto& view : shown.views)
-            if (view) view->setParent(nullptr);
-        static_cast<MenuWindow*>(shown.window.get())->closeQuietly();
+            if (view) {
+                window->forgetPointer(view);
+                view->setParent(nullptr);
+            }
+        window->closeQuietly();
     }
 }
 
@@ -287,22 +344,26 @@ bool QtMenuPresenter::isDark(const Menu& menu) const {
     return menu.appearanceIsDark().value_or(appearance_.isDark());
 }
 
+QString QtMenuPresenter::keyEquivalentText(const MenuItem& item) const { return keyText(item, options_.keyText); }
+
 void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     retired_.clear();
     if (shown_.count(&menu)) dismiss(menu);
     bool dark = isDark(menu);
-    auto type = kind_ == WindowKind::popup ? Qt::Popup : Qt::Window;
+    auto type = options_.kind == WindowKind::popup ? Qt::Popup : Qt::Window;
     auto window = std::make_unique<MenuWindow>(dark, type, [this, &menu] {
         // Closed by the window system (a click elsewhere): the menu stops tracking.
         if (shown_.count(&menu)) menu.cancelTracking();
     }, *face_);
     window->setPalette(appearancePalette(appearance_, dark));
+    window->onKey = [this, &menu](int key, Qt::KeyboardModifiers modifiers) { return handleKey(menu, key, modifiers); };
+    window->onPointer = [this, &menu](std::size_t index, bool entered) { pointerEntered(menu, index, entered); };
 
     double width = minimumWidth;
     for (auto& item : menu.items()) {
         if (item->view()) width = std::max(width, static_cast<double>(item->view()->width()));
         else if (!item->isSeparator() && !item->isSectionHeader())
-            width = std::max(width, std::ceil(plainItemWidth(*item)));
+            width = std::max(width, std::ceil(plainItemWidth(*item, keyEquivalentText(*item))));
     }
 
     Shown shown;
@@ -319,6 +380,7 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
             shown.views.emplace_back(view);
             row = view;
             height = std::max(1, view->height());
+            menuWindow->watchPointer(view, i);
         } else if (item.isSeparator()) {
             row = new SeparatorView(strip);
             height = separatorHeight;
@@ -326,26 +388,30 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
             row = new SectionHeaderView(QString::fromStdString(item.title()), strip);
             height = sectionHeaderHeight;
         } else {
-            row = new PlainItemView(menu, i, strip);
+            row = new PlainItemView(menu, i, keyEquivalentText(item), strip);
+            menuWindow->watchPointer(row, i);
         }
         row->setGeometry(0, static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
         shown.rows.push_back(row);
         y += height;
     }
     double content = y + verticalPadding;
-    // A menu taller than the room below its anchor ends 5 points above the screen's bottom and
-    // scrolls, as native menus do.
-    double room = std::max(4 * plainItemHeight, anchor.minY() - (screen.y + screenMargin));
-    double height = std::min(content, std::floor(room));
-
-    double x = std::clamp(anchor.x, screen.x + 5, std::max(screen.x + 5, screen.maxX() - 5 - width));
-    shown.frame = Rect{x, anchor.minY() - height, width, height};
-    window->setGeometry(static_cast<int>(x - screen.x), static_cast<int>(screen.maxY() - anchor.minY()),
-                        static_cast<int>(width), static_cast<int>(height));
-    menuWindow->setHeights(static_cast<int>(content), static_cast<int>(height));
+    // Inside the area, away from the anchor's edge; a menu taller than its room ends 5 points
+    // from the area's edge and scrolls, as native menus do.
+    auto placed = placeMenu(anchor, Size{width, content}, screen, MenuLayout{screenMargin, 4 * plainItemHeight});
+    shown.frame = placed.frame;
+    QRect geometry = options_.toQt ? options_.toQt(placed.frame)
+                                   : QRect(static_cast<int>(placed.frame.x - screen.x),
+                                           static_cast<int>(screen.maxY() - placed.frame.maxY()),
+                                           static_cast<int>(width), static_cast<int>(placed.frame.height));
+    window->setGeometry(geometry);
+    menuWindow->setHeights(static_cast<int>(content), geometry.height());
     window->show();
     for (auto& view : shown.views)
         if (view) view->show();
+    // The keyboard goes to the menu, not to a field an earlier opening left focused.
+    window->setFocus(Qt::PopupFocusReason);
+    if (options_.kind == WindowKind::popup) window->activateWindow();
     shown.window = std::move(window);
     shown_[&menu] = std::move(shown);
 }
@@ -353,13 +419,136 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
 void QtMenuPresenter::dismiss(Menu& menu) {
     auto it = shown_.find(&menu);
     if (it == shown_.end()) return;
+    highlight(menu, std::nullopt);
     auto shown = std::move(it->second);
     shown_.erase(it);
+    auto* window = static_cast<MenuWindow*>(shown.window.get());
     // The item views belong to their items: they leave the window before it goes.
     for (auto& view : shown.views)
-        if (view) view->setParent(nullptr);
-    static_cast<MenuWindow*>(shown.window.get())->closeQuietly();
+        if (view) {
+            window->forgetPointer(view);
+            view->setParent(nullptr);
+        }
+    window->closeQuietly();
     retired_.push_back(std::move(shown.window));
+}
+
+// The keyboard ---------------------------------------------------------------------------------
+
+std::optional<std::size_t> QtMenuPresenter::highlightedItem(const Menu& menu) const {
+    auto it = shown_.find(&menu);
+    return it == shown_.end() ? std::nullopt : it->second.highlighted;
+}
+
+namespace {
+bool isSelectable(const MenuItem& item) {
+    if (item.isSeparator() || item.isSectionHeader()) return false;
+    return !item.view() || bool(item.keyboardUse().activate);
+}
+
+// The characters and modifiers of a key press with a modifier, as a key equivalent is matched:
+// Ctrl is the shortcut key (the command key of the equivalents), the logo key is Control.
+std::optional<InputEvent> keyEquivalentEvent(int key, Qt::KeyboardModifiers modifiers) {
+    if (!(modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))) return std::nullopt;
+    if (key <= 0x20 || key >= 0x7f) return std::nullopt;
+    InputEvent event;
+    event.type = nsevent::keyDown;
+    event.characters = QString(QChar(key)).toLower().toStdString();
+    event.modifierFlags = modifierFlags(modifiers);
+    return event;
+}
+}  // namespace
+
+std::optional<std::size_t> QtMenuPresenter::nextSelectable(const Menu& menu, std::optional<std::size_t> from,
+                                                           int step) const {
+    const auto count = menu.numberOfItems();
+    if (count == 0) return std::nullopt;
+    // From nothing, Down starts at the top and Up at the bottom; past either end it wraps.
+    std::size_t i = from ? *from : (step > 0 ? count - 1 : 0);
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        i = (i + count + static_cast<std::size_t>(step)) % count;
+        if (isSelectable(*menu.itemAt(i))) return i;
+    }
+    return std::nullopt;
+}
+
+bool QtMenuPresenter::handleKey(Menu& menu, int key, Qt::KeyboardModifiers modifiers) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return false;
+    auto current = it->second.highlighted;
+    MenuItem* item = current ? menu.itemAt(*current) : nullptr;
+    switch (key) {
+        case Qt::Key_Escape:
+            menu.cancelTracking();
+            return true;
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            highlight(menu, nextSelectable(menu, current, key == Qt::Key_Down ? 1 : -1));
+            return true;
+        case Qt::Key_Home:
+            highlight(menu, nextSelectable(menu, std::nullopt, 1));
+            return true;
+        case Qt::Key_End:
+            highlight(menu, nextSelectable(menu, std::nullopt, -1));
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (!item) return true;
+            if (item->view()) {
+                if (auto activate = item->keyboardUse().activate) activate();
+            } else {
+                menu.performActionForItem(*current);
+            }
+            return true;
+        case Qt::Key_F2:
+            if (item && item->view())
+                if (auto edit = item->keyboardUse().edit) edit();
+            return true;
+        default:
+            break;
+    }
+    if (auto event = keyEquivalentEvent(key, modifiers)) return menu.performKeyEquivalent(*event);
+    return false;
+}
+
+void QtMenuPresenter::highlight(Menu& menu, std::optional<std::size_t> index) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return;
+    auto& shown = it->second;
+    if (shown.highlighted == index) return;
+    auto show = [&](std::size_t i, bool on) {
+        auto* item = menu.itemAt(i);
+        if (!item || i >= shown.rows.size()) return;
+        if (item->view()) {
+            if (auto& lit = item->keyboardUse().highlight) lit(on);
+        } else if (!item->isSeparator() && !item->isSectionHeader()) {
+            static_cast<PlainItemView*>(shown.rows[i])->setHighlighted(on);
+        }
+    };
+    if (shown.highlighted) show(*shown.highlighted, false);
+    shown.highlighted = index;
+    if (!index) return;
+    show(*index, true);
+    // A highlight moved by the keyboard into a scrolled-away part brings it into view.
+    auto* window = static_cast<MenuWindow*>(shown.window.get());
+    QRect row = shown.rows[*index]->geometry();
+    // The arrows come and go with the scroll, and the clear part with them: a few steps settle it.
+    for (int step = 0; step < 3; ++step) {
+        QRect clear = window->clearArea();
+        int top = row.top() - window->scroll(), bottom = top + row.height();
+        if (top < clear.top()) window->scrollBy(top - clear.top());
+        else if (bottom > clear.top() + clear.height()) window->scrollBy(bottom - clear.top() - clear.height());
+        else break;
+    }
+}
+
+void QtMenuPresenter::pointerEntered(Menu& menu, std::size_t index, bool entered) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return;
+    auto* item = menu.itemAt(index);
+    if (entered && item && isSelectable(*item)) highlight(menu, index);
+    else if (!entered && it->second.highlighted == index) highlight(menu, std::nullopt);
 }
 
 std::optional<Rect> QtMenuPresenter::frame(const Menu& menu) const {

@@ -1,10 +1,14 @@
 #pragma once
-// Shows an open menu as a popup window hanging under its anchor: item views stacked in order,
-// plain items with their title and key equivalent, separators as hairlines; drawn in the
-// menu's appearance (or the system's).
+// Shows an open menu as a popup window beside its anchor, inside the area it is given (under an
+// anchor at the top, above one at the bottom, beside one at a side): item views stacked in
+// order, plain items with their title and key equivalent, separators as hairlines; drawn in the
+// menu's appearance (or the system's). Keys that reach its window move a highlight over the
+// items (Up, Down, Home, End), perform the highlighted one (Return), edit it (F2), close the
+// menu (Escape) or perform a key equivalent.
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,8 +25,20 @@ public:
     // How the menu's window meets the window system: a plain frameless window, or a popup that
     // takes the pointer and keyboard and closes at a click anywhere else (a real desktop's).
     enum class WindowKind { plain, popup };
+    // How key equivalents read: as symbols ("\u2318,") or as words ("Ctrl+,"), the shortcut key
+    // being Ctrl on a desktop that writes them so.
+    enum class KeyText { symbols, words };
+
+    struct Options {
+        WindowKind kind = WindowKind::plain;
+        KeyText keyText = KeyText::symbols;
+        // Where a frame in global coordinates lies for Qt. None: relative to the top-left corner
+        // of the area the menu opens in.
+        std::function<QRect(const Rect&)> toQt;
+    };
 
     explicit QtMenuPresenter(const Appearance& appearance, WindowKind kind = WindowKind::plain);
+    QtMenuPresenter(const Appearance& appearance, Options options);
     ~QtMenuPresenter() override;
 
     void present(Menu& menu, Rect anchor, Rect screen) override;
@@ -36,6 +52,10 @@ public:
     bool isItemVisible(const Menu& menu, std::size_t index) const override;
     // How far a scrolling menu has scrolled, in points from its top (0 when it fits).
     double scrollOffset(const Menu& menu) const;
+    // The item the highlight is on, if any.
+    std::optional<std::size_t> highlightedItem(const Menu& menu) const;
+    // A key equivalent as this presenter writes it ("" for none).
+    QString keyEquivalentText(const MenuItem& item) const;
 
     // Layout of the popup, in points.
     static constexpr double verticalPadding = 5;
@@ -57,10 +77,17 @@ private:
         Rect frame;
         std::vector<QWidget*> rows;          // one widget per item, in item order
         std::vector<QPointer<QWidget>> views;  // the items' own views, handed back on dismissal
+        std::optional<std::size_t> highlighted;
     };
 
+    bool handleKey(Menu& menu, int key, Qt::KeyboardModifiers modifiers);
+    void highlight(Menu& menu, std::optional<std::size_t> index);
+    void pointerEntered(Menu& menu, std::size_t index, bool entered);
+    // The next item the highlight can stand on, from `from` in `step` (+1 or -1); none for none.
+    std::optional<std::size_t> nextSelectable(const Menu& menu, std::optional<std::size_t> from, int step) const;
+
     const Appearance& appearance_;
-    WindowKind kind_;
+    Options options_;
     // Declared before the windows, so that it outlives them: they paint with it.
     std::unique_ptr<MenuFace> face_;
     std::map<const Menu*, Shown> shown_;

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "platform/qt/QtMenuPresenter.h"
+#include "platform/x11/X11Geometry.h"
 
 namespace platform::x11 {
 
@@ -51,7 +52,10 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
                },
                [this] { return connection->compositorRunning(); }}),
       statusBar(appearance,
-                std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
+                std::make_unique<qt::QtMenuPresenter>(
+                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::WindowKind::popup,
+                                                             qt::QtMenuPresenter::KeyText::words,
+                                                             [](const Rect& frame) { return toQt(frame); }}),
                 connection.get()) {
     // The label windows are mapped by desktop here, so their Spaces are kept with them.
     windowServer.setWindowSpaces(&windows);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <xcb/xinput.h>
 
+#include "platform/TextInput.h"
 #include "platform/x11/X11Geometry.h"
 
 namespace platform::x11 {
@@ -29,14 +30,8 @@ std::optional<int> buttonType(std::uint32_t button) {
     return std::nullopt;
 }
 
-std::uint64_t modifierFlags(Qt::KeyboardModifiers m) {
-    std::uint64_t flags = 0;
-    if (m & Qt::ShiftModifier) flags |= modifierShift;
-    if (m & Qt::ControlModifier) flags |= modifierControl;
-    if (m & Qt::AltModifier) flags |= modifierOption;
-    if (m & Qt::MetaModifier) flags |= modifierCommand;
-    return flags;
-}
+// Ctrl is this desktop's shortcut key: it plays the command key's part.
+using platform::modifierFlags;
 
 std::optional<InputEvent> fromQt(QEvent* event) {
     switch (event->type()) {
@@ -53,9 +48,9 @@ std::optional<InputEvent> fromQt(QEvent* event) {
         }
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
-            return InputEvent{keyDown, toGlobal(QPointF(QCursor::pos())),
-                              static_cast<std::uint16_t>(k->nativeScanCode()), k->text().toStdString(),
-                              modifierFlags(k->modifiers())};
+            // The editing keys by the virtual codes the program reads, the rest by their text.
+            return InputEvent{keyDown, toGlobal(QPointF(QCursor::pos())), virtualKeyCode(k->key()),
+                              k->text().toStdString(), modifierFlags(k->modifiers())};
         }
         default:
             return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/x11/X11StatusBar.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "platform/MenuPlacement.h"
 #include "platform/x11/X11Geometry.h"
 #include "platform/x11/StatusIcon.h"
 #include "platform/x11/X11Connection.h"
@@ -72,6 +74,19 @@ X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPre
       context_(std::make_unique<QObject>()) {
     trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
     watchTray();
+    // The bar keeps to the primary screen's work area as panels, screens and sizes change.
+    auto follow = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::availableGeometryChanged, context_.get(), [this] { scheduleRefresh(); });
+        QObject::connect(screen, &QScreen::geometryChanged, context_.get(), [this] { scheduleRefresh(); });
+    };
+    for (auto* screen : QGuiApplication::screens()) follow(screen);
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::screenAdded, context_.get(), [this, follow](QScreen* screen) {
+            follow(screen);
+            scheduleRefresh();
+        });
+        QObject::connect(app, &QGuiApplication::primaryScreenChanged, context_.get(), [this] { scheduleRefresh(); });
+    }
 }
 
 X11StatusBar::~X11StatusBar() {
@@ -214,6 +229,17 @@ void X11StatusBar::watchTray() {
     });
 }
 
+namespace {
+std::vector<MonitorArea> monitorAreas() {
+    // Qt's available geometry of a screen is its part of _NET_WORKAREA.
+    QRect primary = primaryScreenGeometry();
+    std::vector<MonitorArea> areas;
+    for (auto* screen : QGuiApplication::screens())
+        areas.push_back({toGlobal(screen->geometry(), primary), toGlobal(screen->availableGeometry(), primary)});
+    return areas;
+}
+}  // namespace
+
 Rect X11StatusBar::anchorFor(const Shown& shown) const {
     QRect primary = primaryScreenGeometry();
     if (!trayAvailable_) return toGlobal(shown.bar->geometry(), primary);
@@ -235,14 +261,9 @@ void X11StatusBar::click(StatusItem& item) {
     for (auto& other : items_)
         if (auto* open = other->item->menu(); open && open != menu) open->cancelTracking();
     Rect anchor = anchorFor(*shown);
-    QRect primary = primaryScreenGeometry();
-    QPoint centre = toQt(Point{anchor.midX(), anchor.midY()}, primary);
-    QScreen* screen = QGuiApplication::screenAt(centre);
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    Rect screenFrame = screen ? toGlobal(screen->geometry(), primary) : anchor;
     BarWidget* bar = shown->bar.get();
     menu->onTrackingChanged = [bar](bool) { bar->update(); };
-    menu->popUp(anchor, screenFrame, presenter_.get());
+    menu->popUp(anchor, workAreaFor(anchor, monitorAreas(), anchor), presenter_.get());
 }
 
 }  // namespace platform::x11

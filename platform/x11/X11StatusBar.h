@@ -2,8 +2,9 @@
 // The status bar on an X11 desktop. Each item is a tray icon (XEmbed or StatusNotifier, through
 // QSystemTrayIcon) showing the item's button as a small square; while no tray runs it is a
 // small always-on-top bar of its own at the top right of the primary screen, as wide as its
-// title, so that the item is always somewhere. A tray that appears or goes later is followed.
-// A click on the icon or the bar opens the item's own menu under it (at the pointer when the
+// title, so that the item is always somewhere (it follows that work area as panels and screens
+// change). A tray that appears or goes later is followed. A click on the icon or the bar opens
+// the item's own menu beside it, inside the work area of its monitor (at the pointer when the
 // tray does not tell where its icon is); the tray's own menus are never used.
 
 #include <QObject>

@@ -284,7 +284,7 @@ platform::StatusItem& makeItem(platform::StatusBar& bar, const std::string& titl
 
 void clickAt(QPoint p) { run("xdotool", {"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}); }
 
-TEST_F(X11Fixture, TrayIconOpensTheProgramsOwnMenuUnderIt) {
+TEST_F(X11Fixture, TrayIconOpensTheProgramsOwnMenuBesideIt) {
     std::unique_ptr<Helper> tray;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         if (!installed("trayer")) GTEST_SKIP() << "no tray runs and trayer is not installed";
@@ -314,7 +314,9 @@ TEST_F(X11Fixture, TrayIconOpensTheProgramsOwnMenuUnderIt) {
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->windowFlags().testFlag(Qt::Popup));
     EXPECT_TRUE(desk->waitFor([&] { return mapped(popup); }, 3));
-    EXPECT_GE(popup->geometry().top(), g.bottom());
+    // Beside the icon (under it in a top panel, above it in a bottom one), on the screen.
+    EXPECT_FALSE(popup->geometry().intersects(g));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(popup->geometry()));
     // A second click on the icon closes it, and it stays closed.
     clickAt(g.center());
     EXPECT_TRUE(desk->waitFor([&] { return !menu->isTracking(); }, 3));
@@ -360,6 +362,86 @@ TEST_F(X11Fixture, WithoutATrayTheItemHasItsOwnBarUntilATrayComes) {
     EXPECT_TRUE(desk->waitFor([&] { return bar.placeOf(item) == platform::x11::X11StatusBar::Place::bar; }, 5))
         << "the tray went, the bar did not come back";
     EXPECT_TRUE(desk->waitFor([&] { return mapped(window); }, 3));
+}
+
+// Where the panel with the tray is, the menu opens away from it and inside the work area the
+// panel leaves; it takes the keyboard: Down and Return perform the first item, Escape closes.
+// Without a tray of the desktop's own, trayer stands at each edge in turn; with one, its edge is
+// checked as it is.
+TEST_F(X11Fixture, TheMenuOpensInsideTheWorkAreaAtEveryPanelEdgeAndTakesTheKeyboard) {
+    const bool ownTray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!ownTray && !installed("trayer")) GTEST_SKIP() << "no tray runs and trayer is not installed";
+    auto& bar = desk->backend->statusBar;
+    auto& item = makeItem(bar, "Desktop 2");
+    int performed = 0;
+    item.menu()->removeAllItems();
+    item.menu()->addItem(std::make_unique<platform::MenuItem>("First", [&] { ++performed; }));
+    item.menu()->addItem(std::make_unique<platform::MenuItem>("Quit Zonelet", [] {}, "q"));
+    auto* icon = bar.trayIcon(item);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QStringList edges = ownTray ? QStringList{"the desktop's own"} : QStringList{"top", "bottom", "left", "right"};
+    for (const QString& edge : edges) {
+        SCOPED_TRACE(edge.toStdString() + " panel");
+        std::unique_ptr<Helper> tray;
+        if (!ownTray) {
+            tray = std::make_unique<Helper>("trayer", QStringList{"--edge", edge, "--align", "right", "--widthtype",
+                                                                  "request", "--height", "24", "--SetPartialStrut", "true"});
+            ASSERT_TRUE(desk->waitFor([&] { return bar.placeOf(item) == platform::x11::X11StatusBar::Place::tray; }, 5))
+                << "the tray was not used";
+            // The panel's strut reaches the work area.
+            ASSERT_TRUE(desk->waitFor([&] { return screen->availableGeometry() != screen->geometry(); }, 5))
+                << "the window manager reserved no room for the panel";
+        }
+        ASSERT_TRUE(desk->waitFor([&] { return icon->geometry().isValid() && icon->geometry().width() > 0; }, 5))
+            << "the icon was not embedded";
+        settle();
+        const QRect g = icon->geometry(), work = screen->availableGeometry();
+
+        clickAt(g.center());
+        auto* menu = item.menu();
+        ASSERT_TRUE(desk->waitFor([&] { return menu->isTracking(); }, 3)) << "a click on the icon opened no menu";
+        QWidget* popup = bar.presenter()->window(*menu);
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(desk->waitFor([&] { return mapped(popup); }, 3));
+        // Where the server has it, not only where it was asked for.
+        auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(popup->winId())), nullptr);
+        auto* origin = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(popup->winId()), desk->backend->connection->root(), 0, 0),
+            nullptr);
+        ASSERT_TRUE(geometry && origin);
+        const QRect shown(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        std::printf("  %s panel: icon %d,%d %dx%d, work area %d,%d %dx%d, menu %d,%d %dx%d\n", edge.toUtf8().constData(),
+                    g.x(), g.y(), g.width(), g.height(), work.x(), work.y(), work.width(), work.height(), shown.x(),
+                    shown.y(), shown.width(), shown.height());
+        EXPECT_TRUE(work.contains(shown)) << "the menu leaves the work area";
+        if (edge == "top") {
+            EXPECT_GE(shown.top(), g.bottom());
+        } else if (edge == "bottom") {
+            EXPECT_LE(shown.bottom(), g.top());
+        } else if (edge == "left") {
+            EXPECT_GE(shown.left(), g.right());
+        } else if (edge == "right") {
+            EXPECT_LE(shown.right(), g.left());
+        }
+
+        // The keyboard: Down highlights the first item, Return performs it.
+        run("xdotool", {"key", "Down", "Return"});
+        EXPECT_TRUE(desk->waitFor([&] { return performed == 1 && !menu->isTracking(); }, 3))
+            << "Down and Return did not perform the first item";
+        performed = 0;
+        settle();
+        clickAt(g.center());
+        ASSERT_TRUE(desk->waitFor([&] { return menu->isTracking(); }, 3)) << "the icon did not open the menu again";
+        ASSERT_TRUE(desk->waitFor([&] { return mapped(bar.presenter()->window(*menu)); }, 3));
+        run("xdotool", {"key", "Escape"});
+        EXPECT_TRUE(desk->waitFor([&] { return !menu->isTracking(); }, 3)) << "Escape did not close the menu";
+        if (tray) {
+            tray->stop();
+            ASSERT_TRUE(desk->waitFor([&] { return screen->availableGeometry() == screen->geometry(); }, 5));
+        }
+    }
 }
 
 // The Space road, on both desktops ---------------------------------------------------------------
