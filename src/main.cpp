@@ -3,6 +3,7 @@
 // the real clock until interrupted.
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/SingleInstance.h"
 #include "platform/sim/World.h"
+#include "platform/kwin/KWinBackend.h"
 #include "platform/x11/X11Backend.h"
 
 namespace {
@@ -154,10 +156,30 @@ int main(int argc, char** argv) {
     services.arguments = command.arguments;
 
     std::unique_ptr<platform::x11::X11Backend> desktop;
+    std::unique_ptr<platform::kwin::KWinBackend> kwin;
     std::unique_ptr<platform::qt::RecentLogLauncher> logLauncher;
     std::unique_ptr<platform::qt::LogFileReader> logFileReader;
     platform::Observation namesObservation;
-    if (x11) {
+    // KWin's own desktops when KWin answers on the session bus (Plasma, on Wayland or X11).
+    if (x11 && platform::kwin::KWinDesktops::available(QDBusConnection::sessionBus())) {
+        platform::kwin::BackendOptions kwinOptions;
+        kwinOptions.queue = &world.queue;
+        kwinOptions.defaultCenter = &world.defaultCenter;
+        kwinOptions.distributedCenter = &world.distributedCenter;
+        kwinOptions.slotsFile = platform::FileDefaults::standardDirectory() / "x11-desktops.json";
+        kwinOptions.carriedOverFile = platform::FileDefaults::standardDirectory() / "kwin-desktops.json";
+        kwin = std::make_unique<platform::kwin::KWinBackend>(std::move(x11), kwinOptions);
+        kwin->fill(services);
+        if (kwin->carryOverNamesOnce(*world.defaults, zonelet::SpaceManager::defaultsKey))
+            world.log.log("Desktop names given before carried over to KWin's desktops");
+        logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
+        logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
+        services.processes = logFileReader.get();
+        // The names chosen in the program become KWin's names (its pager, its settings).
+        auto publish = [&kwin, &world] { kwin->windowServer.setChosenNames(chosenNames(*world.defaults)); };
+        publish();
+        namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
+    } else if (x11) {
         platform::x11::BackendOptions x11Options;
         x11Options.queue = &world.queue;
         x11Options.defaultCenter = &world.defaultCenter;

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The ports on KWin (Plasma on Wayland through Xwayland, or on X11): the desktops are KWin's own
+// over D-Bus; the windows, the tray, input and the screens are those of the X11 desktop on
+// KWin's X server (Xwayland on Wayland).
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/Defaults.h"
+#include "platform/DockSwitcher.h"
+#include "platform/Services.h"
+#include "platform/kwin/KWinDesktops.h"
+#include "platform/kwin/KWinWindowServer.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Events.h"
+#include "platform/x11/X11StatusBar.h"
+#include "platform/x11/X11System.h"
+#include "platform/x11/X11WindowHost.h"
+#include "platform/x11/X11WindowServer.h"
+
+namespace platform::kwin {
+
+// The Dock's switching over KWin's desktops, in KWin's order.
+class KWinDock : public DockSwitcher {
+public:
+    KWinDock(MainQueue& queue, KWinWindowServer& server) : DockSwitcher(queue), server_(server) {}
+
+protected:
+    std::uint64_t currentDesktop() const override { return server_.currentSpace().value_or(0); }
+    std::optional<std::uint64_t> neighbour(std::uint64_t from, bool towardsNext) const override {
+        return server_.neighbour(from, towardsNext);
+    }
+    void moveTo(std::uint64_t desktop) override { server_.switchTo(desktop); }
+
+private:
+    KWinWindowServer& server_;
+};
+
+struct BackendOptions {
+    MainQueue* queue = nullptr;
+    NotificationCenter* defaultCenter = nullptr;      // screen changes
+    NotificationCenter* distributedCenter = nullptr;  // appearance changes
+    // The X11 slot uuids of earlier sessions (names given there carry over once).
+    std::optional<std::filesystem::path> slotsFile;
+    // Marks that they were carried over.
+    std::optional<std::filesystem::path> carriedOverFile;
+};
+
+class KWinBackend {
+public:
+    KWinBackend(std::unique_ptr<x11::X11Connection> connection, const BackendOptions& options);
+    ~KWinBackend();
+    KWinBackend(const KWinBackend&) = delete;
+    KWinBackend& operator=(const KWinBackend&) = delete;
+
+    // Fills in the ports this backend provides, leaving the rest as they are.
+    void fill(Services& services);
+
+    // The first time on KWin, names kept under `namesKey` by X11 slot uuid are copied to the
+    // KWin desktops at the same positions. Returns whether anything was carried over.
+    bool carryOverNamesOnce(Defaults& defaults, std::string_view namesKey);
+
+    std::unique_ptr<x11::X11Connection> connection;
+    x11::X11Workspace workspace;
+    KWinDesktops desktops;
+    // KWin also keeps EWMH on its X server: the window list and the slots come from there,
+    // while its desktop notifications go nowhere (KWin's own signals carry them).
+    NotificationCenter x11DesktopCenter;
+    x11::X11WindowServer x11Windows;
+    KWinWindowServer windowServer;
+    KWinDock dock;
+    x11::X11Application application;
+    x11::X11Events events;
+    x11::X11Screens screens;
+    x11::X11Appearance appearance;
+    x11::X11Accessibility accessibility;
+    x11::X11WindowHost windows;
+    x11::X11StatusBar statusBar;
+
+private:
+    std::optional<std::filesystem::path> carriedOverFile_;
+};
+
+}  // namespace platform::kwin
