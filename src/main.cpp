@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<platform::qt::LogFileReader> logFileReader;
     platform::Observation namesObservation;
     // KWin's own desktops when KWin answers on the session bus (Plasma, on Wayland or X11).
-    if (x11 && platform::kwin::KWinDesktops::available(QDBusConnection::sessionBus())) {
+    if (x11 && platform::kwin::KWinDesktops::sessionBusKnown() &&
+        platform::kwin::KWinDesktops::available(QDBusConnection::sessionBus())) {
         platform::kwin::BackendOptions kwinOptions;
         kwinOptions.queue = &world.queue;
         kwinOptions.defaultCenter = &world.defaultCenter;

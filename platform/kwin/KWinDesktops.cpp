@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
 namespace platform::kwin {
@@ -64,6 +66,15 @@ std::optional<std::vector<KWinDesktop>> desktopsFrom(const QVariant& value) {
     arg.endArray();
     std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.position < b.position; });
     return out;
+}
+
+bool KWinDesktops::sessionBusKnown() {
+    // Without an address libdbus may launch a bus of its own for the X display, one that
+    // outlives this program; KWin is never on such a bus.
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus");
 }
 
 bool KWinDesktops::available(const QDBusConnection& bus) {

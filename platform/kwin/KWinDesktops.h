@@ -42,6 +42,8 @@ public:
     static constexpr const char* kPath = "/VirtualDesktopManager";
     static constexpr const char* kInterface = "org.kde.KWin.VirtualDesktopManager";
 
+    // Whether there is a session bus to ask (its address is known); ask before connecting to it.
+    static bool sessionBusKnown();
     // Whether KWin's desktop manager answers on that bus (one short call, at start only).
     static bool available(const QDBusConnection& bus);
 
