@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/i3/I3Backend.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUuid>
+#include <cstdlib>
+
+#include "platform/qt/QtMenuPresenter.h"
+#include "platform/x11/X11Geometry.h"
+
+namespace platform::i3 {
+
+namespace {
+
+std::optional<std::string> environment(const char* name) {
+    const char* v = std::getenv(name);
+    if (v && *v) return std::string(v);
+    return std::nullopt;
+}
+
+// The window manager's pixels into the platform's points (Qt's logical pixels, y up).
+Rect globalRect(const PixelRect& r) {
+    auto* screen = QGuiApplication::primaryScreen();
+    double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return x11::toGlobal(QRectF(r.x / ratio, r.y / ratio, r.width / ratio, r.height / ratio));
+}
+
+}  // namespace
+
+std::optional<std::string> socketPath(x11::X11Connection* x) {
+    if (auto p = environment("I3SOCK")) return p;
+    if (auto p = environment("SWAYSOCK")) return p;
+    if (!x) return std::nullopt;
+    auto bytes = x->rootBytes(x->atom("I3_SOCKET_PATH"), x->atom("UTF8_STRING"));
+    if (!bytes || bytes->empty()) return std::nullopt;
+    std::string path(bytes->begin(), bytes->end());
+    if (auto nul = path.find('\0'); nul != std::string::npos) path.resize(nul);
+    if (path.empty()) return std::nullopt;
+    return path;
+}
+
+std::optional<std::uint64_t> I3Dock::neighbour(std::uint64_t from, bool towardsNext) const {
+    auto* display = server_.layout().displayOf(from);
+    if (!display) return std::nullopt;
+    auto& spaces = display->spaces;
+    auto at = std::find_if(spaces.begin(), spaces.end(), [&](const LayoutSpace& s) { return s.id == from; });
+    if (towardsNext) {
+        if (at + 1 >= spaces.end()) return std::nullopt;
+        return (at + 1)->id;
+    }
+    if (at == spaces.begin()) return std::nullopt;
+    return (at - 1)->id;
+}
+
+std::vector<DisplayScreen> I3Screens::displays() const {
+    std::vector<DisplayScreen> out;
+    for (auto& d : server_.layout().displays) out.push_back({d.output, d.output, globalRect(d.rect)});
+    return out;
+}
+
+I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Client> c, const BackendOptions& options)
+    : connection(std::move(x)),
+      client(std::move(c)),
+      identities(options.identitiesFile,
+                 [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); },
+                 [log = options.log](const std::string& line) {
+                     if (log) log->log(line);
+                 }),
+      windowServer(*client, *options.queue, workspace.notificationCenter(), identities, globalRect),
+      dock(*options.queue, windowServer),
+      events(*connection, [this] { return application.isActive(); }, dock),
+      screens(*options.defaultCenter, windowServer),
+      appearance(*options.distributedCenter),
+      windows({[this] { return windowServer.activeSpace(); }, [this] { return connection->compositorRunning(); }}),
+      statusBar(appearance,
+                std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
+                connection.get()) {
+    windowServer.setWindowSpaces(&windows);
+    I3WindowServer::Listener listener;
+    listener.currentChanged = [this] { windows.currentDesktopChanged(); };
+    serverListener_ = windowServer.addListener(std::move(listener));
+    client->setListener({[this] { windowServer.refresh(); }, [this](const Event& e) { windowServer.eventArrived(e); }});
+    windowServer.refresh();
+}
+
+I3Backend::~I3Backend() {
+    client->setListener({});
+    windowServer.removeListener(serverListener_);
+    windowServer.setWindowSpaces(nullptr);
+}
+
+void I3Backend::fill(Services& s) {
+    s.windowServer = &windowServer;
+    s.screens = &screens;
+    s.accessibility = &accessibility;
+    s.events = &events;
+    s.appearance = &appearance;
+    s.workspace = &workspace;
+    s.application = &application;
+    s.windows = &windows;
+    s.statusBar = &statusBar;
+}
+
+std::unique_ptr<I3Backend> I3Backend::open(std::unique_ptr<x11::X11Connection> x, const BackendOptions& options,
+                                           std::string& reason) {
+    if (!x) {
+        reason = "the labels need an X display (i3's, or sway's Xwayland) and Qt on xcb";
+        return nullptr;
+    }
+    auto* raw = x.get();
+    I3Client::Options clientOptions;
+    clientOptions.queue = options.queue;
+    clientOptions.socketPath = [raw] { return socketPath(raw); };
+    clientOptions.log = [log = options.log](const std::string& line) {
+        if (log) log->log(line);
+    };
+    auto client = std::make_unique<I3Client>(std::move(clientOptions));
+    std::string error;
+    if (!client->connect(error)) {
+        reason = "no i3 or sway IPC answers: " + error;
+        return nullptr;
+    }
+    return std::make_unique<I3Backend>(std::move(x), std::move(client), options);
+}
+
+}  // namespace platform::i3

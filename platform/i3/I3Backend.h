@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Every port of a run on i3 or sway. The desktops come from the window manager's IPC (see
+// I3WindowServer); the rest is the X11 backend's, on Qt's xcb connection: on i3 the X server
+// itself, on sway its Xwayland. The labels are X11 label windows, bound to their workspaces
+// directly, so there is no tour; the tray is Qt's (XEmbed under i3bar, StatusNotifierItem
+// under swaybar or waybar) or the X11 status bar's fallback.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/DockSwitcher.h"
+#include "platform/Services.h"
+#include "platform/SystemLog.h"
+#include "platform/i3/I3Client.h"
+#include "platform/i3/I3WindowServer.h"
+#include "platform/i3/WorkspaceIdentities.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Events.h"
+#include "platform/x11/X11StatusBar.h"
+#include "platform/x11/X11System.h"
+#include "platform/x11/X11WindowHost.h"
+
+namespace platform::i3 {
+
+// Where the IPC socket is: I3SOCK, then SWAYSOCK, then the root window's I3_SOCKET_PATH (what
+// `i3 --get-socketpath` reads), when an X connection is given.
+std::optional<std::string> socketPath(x11::X11Connection* x);
+
+struct Probe {
+    std::unique_ptr<I3Client> client;  // connected; null when there is no window manager to ask
+    std::string reason;                // why not
+};
+
+struct BackendOptions {
+    MainQueue* queue = nullptr;
+    NotificationCenter* defaultCenter = nullptr;      // screen changes
+    NotificationCenter* distributedCenter = nullptr;  // appearance changes
+    SystemLog* log = nullptr;
+    std::optional<std::filesystem::path> identitiesFile;  // workspace uuids between sessions
+};
+
+// The neighbouring workspaces for the Dock's swipes are those of the same output.
+class I3Dock : public DockSwitcher {
+public:
+    I3Dock(MainQueue& queue, I3WindowServer& server) : DockSwitcher(queue), server_(server) {}
+
+protected:
+    std::uint64_t currentDesktop() const override { return server_.activeSpace().value_or(0); }
+    std::optional<std::uint64_t> neighbour(std::uint64_t from, bool towardsNext) const override;
+    void moveTo(std::uint64_t desktop) override { server_.switchTo(desktop); }
+
+private:
+    I3WindowServer& server_;
+};
+
+// The screens as Qt has them, and each output as a display with its own frame.
+class I3Screens : public x11::X11Screens {
+public:
+    I3Screens(NotificationCenter& center, const I3WindowServer& server) : X11Screens(center), server_(server) {}
+    std::vector<DisplayScreen> displays() const override;
+
+private:
+    const I3WindowServer& server_;
+};
+
+class I3Backend {
+public:
+    // `x` is Qt's xcb connection (the labels, input, the tray); `client` a connected client
+    // whose listener this backend takes over.
+    I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Client> client, const BackendOptions& options);
+    ~I3Backend();
+    I3Backend(const I3Backend&) = delete;
+    I3Backend& operator=(const I3Backend&) = delete;
+
+    void fill(Services& services);
+
+    // Connects to the window manager found through `x` or the environment and builds the
+    // backend; null (and why) when there is none or it does not answer.
+    static std::unique_ptr<I3Backend> open(std::unique_ptr<x11::X11Connection> x, const BackendOptions& options,
+                                           std::string& reason);
+
+    std::unique_ptr<x11::X11Connection> connection;
+    std::unique_ptr<I3Client> client;
+    WorkspaceIdentities identities;
+    x11::X11Workspace workspace;
+    I3WindowServer windowServer;
+    I3Dock dock;
+    x11::X11Application application;
+    x11::X11Events events;
+    I3Screens screens;
+    x11::X11Appearance appearance;
+    x11::X11Accessibility accessibility;
+    x11::X11WindowHost windows;
+    x11::X11StatusBar statusBar;
+
+private:
+    int serverListener_ = 0;
+};
+
+}  // namespace platform::i3

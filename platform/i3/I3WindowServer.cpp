@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/i3/I3WindowServer.h"
+
+#include <algorithm>
+
+namespace platform::i3 {
+
+namespace {
+// How long a window list from get_tree is answered from memory at most (windows move without
+// an event this program hears).
+constexpr double kWindowListSeconds = 2.0;
+
+std::vector<LayoutSpace> allSpaces(const Layout& layout) {
+    std::vector<LayoutSpace> out;
+    for (auto& d : layout.displays) out.insert(out.end(), d.spaces.begin(), d.spaces.end());
+    return out;
+}
+}  // namespace
+
+I3WindowServer::I3WindowServer(I3Client& client, MainQueue& queue, NotificationCenter& workspaceCenter,
+                               WorkspaceIdentities& identities, std::function<Rect(const PixelRect&)> toGlobal)
+    : client_(client), queue_(queue), workspaceCenter_(workspaceCenter), builder_(identities),
+      toGlobal_(std::move(toGlobal)) {}
+
+I3WindowServer::~I3WindowServer() = default;
+
+int I3WindowServer::addListener(Listener listener) {
+    int id = nextListener_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void I3WindowServer::removeListener(int id) {
+    std::erase_if(listeners_, [id](auto& e) { return e.first == id; });
+}
+
+void I3WindowServer::eventArrived(const Event&) {
+    windowList_[0].reset();
+    windowList_[1].reset();
+    if (refreshQueued_) return;
+    refreshQueued_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    queue_.async([this, alive] {
+        if (!alive.lock()) return;
+        refreshQueued_ = false;
+        refresh();
+    });
+}
+
+void I3WindowServer::refresh() {
+    auto outputsReply = client_.request(message::getOutputs);
+    if (!outputsReply) return;
+    auto outputs = parseOutputs(*outputsReply);
+    if (!outputs) return client_.unreadable(message::getOutputs, outputs.error);
+    auto workspacesReply = client_.request(message::getWorkspaces);
+    if (!workspacesReply) return;
+    auto workspaces = parseWorkspaces(*workspacesReply);
+    if (!workspaces) return client_.unreadable(message::getWorkspaces, workspaces.error);
+
+    auto next = builder_.build(*outputs.value, *workspaces.value);
+    if (next == layout_) return;
+    auto before = allSpaces(layout_);
+    bool activeChanged = next.active != layout_.active;
+    layout_ = std::move(next);
+    windowList_[0].reset();
+    windowList_[1].reset();
+
+    // A workspace that has just come (back) gets its chosen name.
+    std::vector<LayoutSpace> arrived;
+    for (auto& s : allSpaces(layout_))
+        if (std::none_of(before.begin(), before.end(), [&](const LayoutSpace& b) { return b.uuid == s.uuid; }))
+            arrived.push_back(s);
+    if (!arrived.empty()) publish(arrived);
+
+    auto listeners = listeners_;
+    for (auto& [id, l] : listeners) {
+        if (activeChanged && l.currentChanged) l.currentChanged();
+        if (l.layoutChanged) l.layoutChanged();
+    }
+    std::weak_ptr<bool> alive = alive_;
+    queue_.async([this, alive] {
+        if (alive.lock()) workspaceCenter_.post(notifications::activeSpaceDidChange);
+    });
+}
+
+void I3WindowServer::setChosenNames(std::map<std::string, std::string, std::less<>> byUUID) {
+    chosen_ = std::move(byUUID);
+    publish(allSpaces(layout_));
+}
+
+void I3WindowServer::publish(const std::vector<LayoutSpace>& spaces) {
+    for (auto& command : renameCommands(spaces, chosen_, published_))
+        if (!client_.command(command)) break;
+    for (auto& s : spaces) {
+        if (!s.num) continue;
+        if (auto it = chosen_.find(s.uuid); it != chosen_.end() && !it->second.empty())
+            published_[s.uuid] = it->second;
+        else
+            published_.erase(s.uuid);
+    }
+}
+
+Value I3WindowServer::copyManagedDisplaySpaces(int) { return layout_.managedDisplaySpaces(); }
+
+std::uint64_t I3WindowServer::getActiveSpace(int) { return layout_.active.value_or(0); }
+
+void I3WindowServer::managedDisplaySetCurrentSpace(int, const std::string&, std::uint64_t space) { switchTo(space); }
+
+void I3WindowServer::switchTo(std::uint64_t space) {
+    auto* s = layout_.space(space);
+    if (!s) return;
+    // The change comes back as events, which is where it is followed.
+    if (s->num)
+        client_.command("workspace number " + std::to_string(*s->num));
+    else
+        client_.command("workspace " + quotedArgument(s->name));
+}
+
+// Windows -------------------------------------------------------------------------------------
+
+void I3WindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
+    auto ss = spaceIDsIn(spaces);
+    for (auto n : windowNumbersIn(windows))
+        if (!keeper_ || !keeper_->addToSpaces(n, ss)) windowSpaces_[n].insert(ss.begin(), ss.end());
+}
+
+void I3WindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
+    auto ss = spaceIDsIn(spaces);
+    for (auto n : windowNumbersIn(windows)) {
+        if (keeper_ && keeper_->removeFromSpaces(n, ss)) continue;
+        auto it = windowSpaces_.find(n);
+        if (it == windowSpaces_.end()) continue;
+        for (auto s : ss) it->second.erase(s);
+        if (it->second.empty()) windowSpaces_.erase(it);
+    }
+}
+
+Value I3WindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
+    if ((selectorMask & 7) == 0) return Value(Value::Array{});
+    std::set<std::uint64_t> found;
+    for (auto n : windowNumbersIn(windows)) {
+        if (keeper_)
+            if (auto kept = keeper_->spacesOf(n)) {
+                found.insert(kept->begin(), kept->end());
+                continue;
+            }
+        if (auto it = windowSpaces_.find(n); it != windowSpaces_.end()) found.insert(it->second.begin(), it->second.end());
+    }
+    Value::Array out;
+    for (auto s : found) out.emplace_back(s);
+    return Value(std::move(out));
+}
+
+std::optional<WindowList> I3WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
+    bool onScreenOnly = options & windowlist::optionOnScreenOnly;
+    auto& cached = windowList_[onScreenOnly ? 1 : 0];
+    auto now = queue_.now();
+    if (!cached || now - cached->readAt >= kWindowListSeconds) cached = CachedList{readWindowList(onScreenOnly), now};
+    return cached->list;
+}
+
+WindowList I3WindowServer::readWindowList(bool onScreenOnly) {
+    auto reply = client_.request(message::getTree);
+    if (!reply) return {};
+    auto tree = parseTree(*reply);
+    if (!tree) {
+        client_.unreadable(message::getTree, tree.error);
+        return {};
+    }
+    std::set<std::string, std::less<>> visible;
+    for (auto& d : layout_.displays)
+        if (d.current)
+            if (auto* s = layout_.space(*d.current)) visible.insert(s->name);
+    // The focused window first, then the tree's order: the nearest this protocol has to a
+    // front-to-back stacking.
+    std::stable_partition(tree.value->begin(), tree.value->end(), [](const TreeWindow& w) { return w.focused; });
+    WindowList out;
+    for (auto& w : *tree.value) {
+        if (onScreenOnly && !visible.count(w.workspace)) continue;
+        out.push_back({w.id, w.application, 0, 1.0, toGlobal_(w.rect)});
+    }
+    return out;
+}
+
+}  // namespace platform::i3

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The window server on i3 and sway: the displays are the outputs, their Spaces the workspaces
+// (see I3Layout). The layout is read again after the workspace and output events (one read for
+// a burst of them) and after every new connection; a switch is `workspace number N`; the names
+// chosen in the program are given to the workspaces as "N:Name", and again to a workspace that
+// comes back. The window list comes from get_tree.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/WindowServer.h"
+#include "platform/i3/I3Client.h"
+#include "platform/i3/I3Layout.h"
+#include "platform/x11/WindowSpaces.h"
+
+namespace platform::i3 {
+
+class I3WindowServer : public platform::WindowServer {
+public:
+    // `toGlobal` turns the window manager's pixel rectangles into the platform's coordinates.
+    I3WindowServer(I3Client& client, MainQueue& queue, NotificationCenter& workspaceCenter,
+                   WorkspaceIdentities& identities, std::function<Rect(const PixelRect&)> toGlobal);
+    ~I3WindowServer() override;
+    I3WindowServer(const I3WindowServer&) = delete;
+    I3WindowServer& operator=(const I3WindowServer&) = delete;
+
+    int mainConnectionID() override { return 0x13; }
+    Value copyManagedDisplaySpaces(int connection) override;
+    std::uint64_t getActiveSpace(int connection) override;
+    void managedDisplaySetCurrentSpace(int connection, const std::string& display, std::uint64_t space) override;
+    void addWindowsToSpaces(int connection, const Value& windows, const Value& spaces) override;
+    void removeWindowsFromSpaces(int connection, const Value& windows, const Value& spaces) override;
+    Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) override;
+    std::optional<WindowList> copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
+
+    // Reads the outputs and workspaces now and announces what changed.
+    void refresh();
+    // An event came: the layout is read again once the events waiting have been taken.
+    void eventArrived(const Event& event);
+    const Layout& layout() const { return layout_; }
+    std::optional<std::uint64_t> activeSpace() const { return layout_.active; }
+    // Asks the window manager to show that workspace.
+    void switchTo(std::uint64_t space);
+    // The names chosen for workspaces, by uuid; given to the workspaces at once.
+    void setChosenNames(std::map<std::string, std::string, std::less<>> byUUID);
+
+    void setWindowSpaces(x11::WindowSpaces* keeper) { keeper_ = keeper; }
+
+    struct Listener {
+        std::function<void()> currentChanged;
+        std::function<void()> layoutChanged;
+    };
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+private:
+    void publish(const std::vector<LayoutSpace>& spaces);
+    WindowList readWindowList(bool onScreenOnly);
+
+    I3Client& client_;
+    MainQueue& queue_;
+    NotificationCenter& workspaceCenter_;
+    LayoutBuilder builder_;
+    std::function<Rect(const PixelRect&)> toGlobal_;
+    Layout layout_;
+    bool refreshQueued_ = false;
+    std::map<std::string, std::string, std::less<>> chosen_;
+    std::map<std::string, std::string, std::less<>> published_;
+    std::map<int, std::set<std::uint64_t>> windowSpaces_;
+    x11::WindowSpaces* keeper_ = nullptr;
+    struct CachedList {
+        WindowList list;
+        double readAt;
+    };
+    std::optional<CachedList> windowList_[2];
+    int nextListener_ = 1;
+    std::vector<std::pair<int, Listener>> listeners_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace platform::i3
