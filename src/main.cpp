@@ -29,6 +29,7 @@
 #include "platform/qt/SingleInstance.h"
 #include "platform/sim/World.h"
 #include "platform/kwin/KWinBackend.h"
+#include "platform/i3/I3Backend.h"
 #include "platform/x11/X11Backend.h"
 
 namespace {
@@ -112,8 +113,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // i3 and sway first: i3's EWMH desktops shift as it deletes empty workspaces, and sway's
+    // Xwayland has none; their IPC has the workspaces as they are.
+    platform::i3::Probe i3;
+    if (backend == Backend::automatic) i3 = platform::i3::probe();
+    if (!i3.client) i3.connection.reset();
     std::unique_ptr<platform::x11::X11Connection> x11;
-    if (backend != Backend::sim) {
+    if (backend != Backend::sim && !i3.client) {
         auto probe = platform::x11::probe(kWindowManagerWaitSeconds);
         if (probe.connection) {
             x11 = std::move(probe.connection);
@@ -126,7 +132,7 @@ int main(int argc, char** argv) {
     }
     // A real desktop keeps its own font; the simulated one has none, and Inter stands in for a
     // desktop's when installed.
-    if (!x11) platform::setSystemFontFamily("Inter");
+    if (!x11 && !i3.client) platform::setSystemFontFamily("Inter");
 
     platform::qt::RealClock clock;
     sim::WorldOptions options;
@@ -139,7 +145,7 @@ int main(int argc, char** argv) {
     world.log.setListener([&logFile](const platform::SystemLog::Entry& entry) {
         logFile.append(QDateTime::currentDateTimeUtc(), entry.process, entry.message);
     });
-    if (!x11) {
+    if (!x11 && !i3.client) {
         world.desktop.addDisplay("Built-in Display", 1440, 900);
         for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
     }
@@ -157,6 +163,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::x11::X11Backend> desktop;
     std::unique_ptr<platform::kwin::KWinBackend> kwin;
+    std::unique_ptr<platform::i3::I3Backend> i3desktop;
     std::unique_ptr<platform::qt::RecentLogLauncher> logLauncher;
     std::unique_ptr<platform::qt::LogFileReader> logFileReader;
     platform::Observation namesObservation;
@@ -195,6 +202,22 @@ int main(int argc, char** argv) {
         services.processes = logFileReader.get();
         // The names chosen in the program show in the window manager's pager too.
         auto publish = [&desktop, &world] { desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
+        publish();
+        namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
+    } else if (i3.client) {
+        platform::i3::BackendOptions i3Options;
+        i3Options.queue = &world.queue;
+        i3Options.defaultCenter = &world.defaultCenter;
+        i3Options.distributedCenter = &world.distributedCenter;
+        i3Options.log = &world.log;
+        i3Options.identitiesFile = platform::FileDefaults::standardDirectory() / "i3-workspaces.json";
+        i3desktop = std::make_unique<platform::i3::I3Backend>(std::move(i3.connection), std::move(i3.client), i3Options);
+        i3desktop->fill(services);
+        logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
+        logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
+        services.processes = logFileReader.get();
+        // The names chosen in the program are the workspaces' names in the bar too ("3:Mail").
+        auto publish = [&i3desktop, &world] { i3desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
         publish();
         namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
     } else if (!simReason.empty()) {

@@ -80,6 +80,10 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
     I3WindowServer::Listener listener;
     listener.currentChanged = [this] { windows.currentDesktopChanged(); };
     serverListener_ = windowServer.addListener(std::move(listener));
+    client->setQueue(*options.queue);
+    client->setLog([log = options.log](const std::string& line) {
+        if (log) log->log(line);
+    });
     client->setListener({[this] { windowServer.refresh(); }, [this](const Event& e) { windowServer.eventArrived(e); }});
     windowServer.refresh();
 }
@@ -102,26 +106,28 @@ void I3Backend::fill(Services& s) {
     s.statusBar = &statusBar;
 }
 
-std::unique_ptr<I3Backend> I3Backend::open(std::unique_ptr<x11::X11Connection> x, const BackendOptions& options,
-                                           std::string& reason) {
-    if (!x) {
-        reason = "the labels need an X display (i3's, or sway's Xwayland) and Qt on xcb";
-        return nullptr;
+Probe probe() {
+    Probe out;
+    out.connection = x11::X11Connection::open();
+    if (!out.connection) {
+        out.reason = "the labels need an X display (i3's, or sway's Xwayland) with Qt on xcb";
+        return out;
     }
-    auto* raw = x.get();
-    I3Client::Options clientOptions;
-    clientOptions.queue = options.queue;
-    clientOptions.socketPath = [raw] { return socketPath(raw); };
-    clientOptions.log = [log = options.log](const std::string& line) {
-        if (log) log->log(line);
-    };
-    auto client = std::make_unique<I3Client>(std::move(clientOptions));
+    auto* x = out.connection.get();
+    if (!socketPath(x)) {
+        out.reason = "no i3 or sway IPC socket (I3SOCK, SWAYSOCK and the root window's I3_SOCKET_PATH are unset)";
+        return out;
+    }
+    I3Client::Options options;
+    options.socketPath = [x] { return socketPath(x); };
+    auto client = std::make_unique<I3Client>(std::move(options));
     std::string error;
     if (!client->connect(error)) {
-        reason = "no i3 or sway IPC answers: " + error;
-        return nullptr;
+        out.reason = "the i3 or sway IPC does not answer: " + error;
+        return out;
     }
-    return std::make_unique<I3Backend>(std::move(x), std::move(client), options);
+    out.client = std::move(client);
+    return out;
 }
 
 }  // namespace platform::i3

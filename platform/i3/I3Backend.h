@@ -30,9 +30,15 @@ namespace platform::i3 {
 std::optional<std::string> socketPath(x11::X11Connection* x);
 
 struct Probe {
-    std::unique_ptr<I3Client> client;  // connected; null when there is no window manager to ask
-    std::string reason;                // why not
+    std::unique_ptr<x11::X11Connection> connection;  // Qt's xcb connection, for the labels
+    std::unique_ptr<I3Client> client;                // connected; null when no i3 or sway answers
+    std::string reason;                              // why not
 };
+
+// Whether i3 or sway runs here and answers on its IPC socket, with an X display (i3's, or
+// sway's Xwayland) for the labels. Asks nothing of a window manager that is not there: without
+// a socket to find, the reason says so at once.
+Probe probe();
 
 struct BackendOptions {
     MainQueue* queue = nullptr;
@@ -69,18 +75,13 @@ private:
 class I3Backend {
 public:
     // `x` is Qt's xcb connection (the labels, input, the tray); `client` a connected client
-    // whose listener this backend takes over.
+    // (from probe()) whose listener and queue this backend takes over.
     I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Client> client, const BackendOptions& options);
     ~I3Backend();
     I3Backend(const I3Backend&) = delete;
     I3Backend& operator=(const I3Backend&) = delete;
 
     void fill(Services& services);
-
-    // Connects to the window manager found through `x` or the environment and builds the
-    // backend; null (and why) when there is none or it does not answer.
-    static std::unique_ptr<I3Backend> open(std::unique_ptr<x11::X11Connection> x, const BackendOptions& options,
-                                           std::string& reason);
 
     std::unique_ptr<x11::X11Connection> connection;
     std::unique_ptr<I3Client> client;

@@ -177,7 +177,7 @@ bool I3Client::open(std::string& error) {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { eventsReadable(); });
     ++connections_;
     // Events that came with the subscription reply are read on the next turn of the loop.
-    if (events_->reader.pending() > 0) options_.queue->async([this, n = connections_] {
+    if (events_->reader.pending() > 0 && options_.queue) options_.queue->async([this, n = connections_] {
         if (connections_ == n && events_) eventsReadable();
     });
     return true;
@@ -201,6 +201,7 @@ void I3Client::broken(const std::string& what) {
 
 void I3Client::scheduleRetry() {
     if (retryItem_) retryItem_->cancel();
+    if (!options_.queue) return;
     retryItem_ = std::make_shared<WorkItem>([this] { retry(); });
     options_.queue->asyncAfter(retryDelay(attempts_), retryItem_);
 }

@@ -67,6 +67,9 @@ public:
 
     I3Client(Options options, Listener listener = {});
     void setListener(Listener listener) { listener_ = std::move(listener); }
+    // The queue the retries wait on (none yet: a broken connection waits for one) and the log.
+    void setQueue(MainQueue& queue) { options_.queue = &queue; }
+    void setLog(std::function<void(const std::string&)> log) { options_.log = std::move(log); }
     ~I3Client();
     I3Client(const I3Client&) = delete;
     I3Client& operator=(const I3Client&) = delete;

@@ -58,8 +58,30 @@ void I3WindowServer::refresh() {
     if (!workspaces) return client_.unreadable(message::getWorkspaces, workspaces.error);
 
     auto next = builder_.build(*outputs.value, *workspaces.value);
-    if (next == layout_) return;
+    if (next == layout_ || next == staged_) return;
+    staged_.reset();
     auto before = allSpaces(layout_);
+    // A workspace made as it is switched to (i3 and sway make them on demand) is first shown
+    // beside the one that was active, and made active on the next turn: its label is bound and
+    // set up by then, as for a desktop that was there all along.
+    if (next.active && !layout_.space(*next.active) && layout_.active) {
+        auto arriving = next;
+        arriving.active = layout_.active;
+        staged_ = std::move(next);
+        apply(std::move(arriving), before);
+        std::weak_ptr<bool> alive = alive_;
+        queue_.async([this, alive] {
+            if (!alive.lock() || !staged_) return;
+            auto later = std::move(*staged_);
+            staged_.reset();
+            apply(std::move(later), allSpaces(layout_));
+        });
+        return;
+    }
+    apply(std::move(next), before);
+}
+
+void I3WindowServer::apply(Layout next, const std::vector<LayoutSpace>& before) {
     bool activeChanged = next.active != layout_.active;
     layout_ = std::move(next);
     windowList_[0].reset();

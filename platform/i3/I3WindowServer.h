@@ -62,6 +62,7 @@ public:
     void removeListener(int id);
 
 private:
+    void apply(Layout next, const std::vector<LayoutSpace>& before);
     void publish(const std::vector<LayoutSpace>& spaces);
     WindowList readWindowList(bool onScreenOnly);
 
@@ -71,6 +72,7 @@ private:
     LayoutBuilder builder_;
     std::function<Rect(const PixelRect&)> toGlobal_;
     Layout layout_;
+    std::optional<Layout> staged_;  // the layout to show on the next turn (see refresh)
     bool refreshQueued_ = false;
     std::map<std::string, std::string, std::less<>> chosen_;
     std::map<std::string, std::string, std::less<>> published_;

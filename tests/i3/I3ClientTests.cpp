@@ -105,6 +105,26 @@ TEST_F(I3ClientTest, AnOutsideSwitchIsFollowedFromTheEventsAndAnnounced) {
     EXPECT_EQ(server->layout().space(2), nullptr);
 }
 
+TEST_F(I3ClientTest, AWorkspaceMadeByTheSwitchIsListedOneTurnBeforeItIsActive) {
+    std::vector<std::pair<bool, std::optional<std::uint64_t>>> seen;  // workspace 3 listed, active
+    auto watch = center.addObserver(std::string(notifications::activeSpaceDidChange), [&] {
+        seen.emplace_back(server->layout().space(4) != nullptr, server->activeSpace());
+    });
+    settle();
+    seen.clear();
+    fake->runCommand("workspace number 3");
+    ASSERT_TRUE(settle([&] { return !seen.empty() && seen.back().second == 4u; }));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(true, std::optional<std::uint64_t>(2)));
+    EXPECT_EQ(seen[1], std::make_pair(true, std::optional<std::uint64_t>(4)));
+    // Back to a workspace that exists: at once.
+    seen.clear();
+    fake->setKept({"3"});
+    server->switchTo(3);
+    ASSERT_TRUE(settle([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front().second, 3u);
+}
+
 TEST_F(I3ClientTest, ASwitchFromTheProgramIsAWorkspaceNumberCommand) {
     server->switchTo(3);
     ASSERT_TRUE(settle([&] { return active() == 3u; }));
