@@ -4,14 +4,28 @@
 #include <QDBusConnection>
 #include <QSaveFile>
 #include <QString>
+#include <cstdlib>
 
 #include "platform/kwin/KWinNames.h"
 #include "platform/qt/QtMenuPresenter.h"
+#include "platform/x11/X11Geometry.h"
 
 namespace platform::kwin {
 
+namespace {
+// Where the pointer is taken to be once it left the corner sensor: past any corner zone.
+constexpr double kCornerLeftAt = 16;
+
+std::unique_ptr<wayland::WaylandConnection> openWayland() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (!display || !*display) return nullptr;
+    return wayland::WaylandConnection::open();
+}
+}  // namespace
+
 KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOptions& options)
     : connection(std::move(c)),
+      wayland(openWayland()),
       desktops(QDBusConnection::sessionBus()),
       x11Windows(*connection, *options.queue, x11DesktopCenter, options.slotsFile),
       windowServer(desktops, *options.queue, workspace.notificationCenter(), &x11Windows),
@@ -24,13 +38,37 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
                 std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
                 connection.get()),
       carriedOverFile_(options.carriedOverFile) {
-    // The label windows are mapped by desktop here, so their Spaces are kept with them.
-    x11Windows.setWindowSpaces(&windows);
-    windowServer.onCurrentChanged = [this] { windows.currentDesktopChanged(); };
+    if (wayland) {
+        wayland::LayerShellWindowHost::Options layerOptions;
+        layerOptions.inner = &windows;
+        layerOptions.spaces = &windows;
+        layerOptions.currentSpace = [this] { return windowServer.currentSpace(); };
+        layerOptions.qtFrame = [](const Window& w) { return x11::toQt(w.frame(), x11::primaryScreenGeometry()); };
+        layerWindows = std::make_unique<wayland::LayerShellWindowHost>(*wayland, std::move(layerOptions));
+        windows.setShownElsewhere([](const Window& w) { return wayland::drawnAsLayerSurface(w); });
+        sensedEvents = std::make_unique<wayland::SensedEvents>(events);
+        cornerSensor = std::make_unique<wayland::LayerCornerSensor>(*wayland);
+        cornerSensor->onEnter = [this] {
+            auto main = screens.mainScreenFrame();
+            if (main) sensedEvents->pointerSensedAt({main->minX(), main->maxY()});
+        };
+        // Past the corner's zone: the next arrival counts again.
+        cornerSensor->onLeave = [this] {
+            auto main = screens.mainScreenFrame();
+            if (main) sensedEvents->pointerSensedAt({main->minX() + kCornerLeftAt, main->maxY() - kCornerLeftAt});
+        };
+    }
+    // The label windows are mapped by desktop, so their Spaces are kept with them.
+    x11Windows.setWindowSpaces(layerWindows ? static_cast<x11::WindowSpaces*>(layerWindows.get()) : &windows);
+    windowServer.onCurrentChanged = [this] {
+        windows.currentDesktopChanged();
+        if (layerWindows) layerWindows->currentDesktopChanged();
+    };
 }
 
 KWinBackend::~KWinBackend() {
     windowServer.onCurrentChanged = nullptr;
+    cornerSensor.reset();
     x11Windows.setWindowSpaces(nullptr);
 }
 
@@ -38,11 +76,11 @@ void KWinBackend::fill(Services& s) {
     s.windowServer = &windowServer;
     s.screens = &screens;
     s.accessibility = &accessibility;
-    s.events = &events;
+    s.events = sensedEvents ? static_cast<Events*>(sensedEvents.get()) : &events;
     s.appearance = &appearance;
     s.workspace = &workspace;
     s.application = &application;
-    s.windows = &windows;
+    s.windows = layerWindows ? static_cast<WindowHost*>(layerWindows.get()) : &windows;
     s.statusBar = &statusBar;
 }
 

@@ -2,7 +2,8 @@
 #pragma once
 // The ports on KWin (Plasma on Wayland through Xwayland, or on X11): the desktops are KWin's own
 // over D-Bus; the windows, the tray, input and the screens are those of the X11 desktop on
-// KWin's X server (Xwayland on Wayland).
+// KWin's X server (Xwayland on Wayland). On Wayland the labels are layer surfaces instead, which
+// let every click through, and a layer-surface sensor sees the pointer reach the hot corner.
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,9 @@
 #include "platform/Services.h"
 #include "platform/kwin/KWinDesktops.h"
 #include "platform/kwin/KWinWindowServer.h"
+#include "platform/wayland/CornerSensor.h"
+#include "platform/wayland/LayerShellWindowHost.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11StatusBar.h"
@@ -64,6 +68,8 @@ public:
     bool carryOverNamesOnce(Defaults& defaults, std::string_view namesKey);
 
     std::unique_ptr<x11::X11Connection> connection;
+    // On Wayland with a layer shell: labels as layer surfaces and the corner sensor (null on X11).
+    std::unique_ptr<wayland::WaylandConnection> wayland;
     x11::X11Workspace workspace;
     KWinDesktops desktops;
     // KWin also keeps EWMH on its X server: the window list and the slots come from there,
@@ -79,6 +85,9 @@ public:
     x11::X11Accessibility accessibility;
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
+    std::unique_ptr<wayland::LayerShellWindowHost> layerWindows;
+    std::unique_ptr<wayland::SensedEvents> sensedEvents;
+    std::unique_ptr<wayland::LayerCornerSensor> cornerSensor;
 
 private:
     std::optional<std::filesystem::path> carriedOverFile_;

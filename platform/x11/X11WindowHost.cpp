@@ -233,6 +233,7 @@ void X11WindowHost::applyShape(Entry& entry) {
 bool X11WindowHost::wantsShown(const Entry& entry) const {
     auto& window = *entry.window;
     if (!window.isVisible() || window.alphaValue() <= 0) return false;
+    if (shownElsewhere_ && shownElsewhere_(window)) return false;
     // The window manager keeps a managed window on its desktop.
     if (isTitled(window) || window.joinsAllSpaces()) return true;
     auto current = options_.currentSpace ? options_.currentSpace() : std::nullopt;

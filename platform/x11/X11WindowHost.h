@@ -47,6 +47,10 @@ public:
     void detach(Window& window) override;
     void changed(Window& window, Change what) override;
 
+    // Whether another host shows the window (as a Wayland surface): it is then never mapped
+    // here, while its Spaces are still kept here.
+    void setShownElsewhere(std::function<bool(const Window&)> test) { shownElsewhere_ = std::move(test); }
+
     // The current desktop changed: every window is mapped or unmapped to match.
     void currentDesktopChanged();
 
@@ -82,6 +86,7 @@ private:
     bool wantsShown(const Entry& entry) const;
 
     Options options_;
+    std::function<bool(const Window&)> shownElsewhere_;
     bool composited_ = false;
     int nextNumber_ = 1;
     std::uint64_t raiseSerial_ = 0;
