@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/SystemLog.h"
+#include "platform/XdgDirectories.h"
 
 namespace platform {
 
@@ -73,15 +74,39 @@ void MemoryDefaults::setAppValue(std::string_view key, Value value, std::string_
 
 namespace {
 // Where an unreadable file or one about to lose values goes: beside it, never over an earlier one.
-std::filesystem::path asideName(const std::filesystem::path& path) {
+// Only a name that provably does not exist is free; any other answer (a folder that cannot be
+// searched, a name too long) ends the search without a name.
+std::optional<std::filesystem::path> asideName(const std::filesystem::path& path, std::error_code& ec) {
     auto aside = path;
     aside += ".unreadable";
-    std::error_code ec;
-    for (int n = 1; std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found; ++n) {
+    for (int n = 1;; ++n) {
+        auto type = std::filesystem::symlink_status(aside, ec).type();
+        if (type == std::filesystem::file_type::not_found) {
+            ec.clear();
+            return aside;
+        }
+        if (ec) return std::nullopt;
         aside = path;
         aside += ".unreadable-" + std::to_string(n);
     }
-    return aside;
+}
+
+// Where a write of `path` lands: the file itself, or for a symbolic link (a dotfiles setup) the
+// file at the end of its chain of links, so that the links stay links.
+std::optional<std::filesystem::path> writeTarget(const std::filesystem::path& path, std::error_code& ec) {
+    auto target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        auto status = std::filesystem::symlink_status(target, ec);
+        if (status.type() != std::filesystem::file_type::symlink) {
+            ec.clear();  // no file there yet is fine: the write makes it
+            return target;
+        }
+        auto next = std::filesystem::read_symlink(target, ec);
+        if (ec) return std::nullopt;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return std::nullopt;
 }
 
 // The temporary files writes use are named <file>.XXXXXX (mkstemp's six characters).
@@ -170,7 +195,11 @@ DomainFile readDomainFile(const std::filesystem::path& path, std::uintmax_t maxB
 
 FileDefaults::FileDefaults(std::filesystem::path directory, std::string programDomain, SystemLog* log)
     : dir_(std::move(directory)), domain_(std::move(programDomain)), log_(log) {
-    removeStaleTemporaries();
+    removeStaleTemporaries(dir_, fileFor(domain_).filename().string());
+    // Writes through a link leave their temporaries beside the link's target.
+    std::error_code ec;
+    if (auto target = writeTarget(fileFor(domain_), ec); target && *target != fileFor(domain_))
+        removeStaleTemporaries(target->parent_path(), target->filename().string());
     writer_ = std::thread([this] { writerLoop(); });
 }
 
@@ -185,10 +214,9 @@ FileDefaults::~FileDefaults() {
 }
 
 // A write killed part-way leaves its temporary file behind; nothing else will ever use it.
-void FileDefaults::removeStaleTemporaries() const {
+void FileDefaults::removeStaleTemporaries(const std::filesystem::path& dir, const std::string& file) {
     std::error_code ec;
-    auto file = fileFor(domain_).filename().string();
-    for (auto it = std::filesystem::directory_iterator(dir_, ec); !ec && it != std::filesystem::directory_iterator();
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         if (!isTemporaryOf(it->path().filename().string(), file)) continue;
         std::error_code typeError;
@@ -198,11 +226,9 @@ void FileDefaults::removeStaleTemporaries() const {
     }
 }
 
-std::filesystem::path FileDefaults::standardDirectory() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "zonelet";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".config" / "zonelet";
+std::optional<std::filesystem::path> FileDefaults::standardDirectory() {
+    if (auto config = xdg::configHome()) return *config / "zonelet";
+    return std::nullopt;
 }
 
 std::filesystem::path FileDefaults::fileFor(std::string_view domain) const {
@@ -228,15 +254,15 @@ FileDefaults::Loaded& FileDefaults::load(std::string_view domain) const {
     }
     if (file.state == DomainFile::State::missing) return slot;
     // Keep the unreadable file for the user, beside the place the next write goes to.
-    auto aside = asideName(path);
     std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
+    auto aside = asideName(path, ec);
+    if (aside) std::filesystem::rename(path, *aside, ec);
     // A file that could not be moved aside stays as it is: this run keeps its settings in memory.
     if (ec) slot.writable = false;
     if (log_)
-        log_->log("defaults: " + path.string() + " is unreadable (" + file.problem + "); " +
-                  (ec ? "could not move it aside: " + ec.message() : "kept aside as " + aside.string()) +
-                  "; starting from empty settings");
+        log_->log("[Zonelet] defaults: " + path.string() + " is unreadable (" + file.problem + "); " +
+                  (ec ? "could not move it aside (" + ec.message() + "); its changes stay in memory"
+                      : "kept aside as " + aside->string() + "; starting from empty settings"));
     return slot;
 }
 
@@ -245,25 +271,29 @@ FileDefaults::Loaded& FileDefaults::load(std::string_view domain) const {
 void FileDefaults::keepAside(std::string_view domain, Loaded& loaded) {
     loaded.keepAsideBeforeWriting = false;
     auto path = fileFor(domain);
-    auto aside = asideName(path);
     std::error_code ec;
-    std::filesystem::create_hard_link(path, aside, ec);
-    if (ec) {
-        ec.clear();
-        std::filesystem::copy_file(path, aside, ec);
+    auto aside = asideName(path, ec);
+    // The bytes are the ones at the end of a link: the write replaces those.
+    auto source = aside ? writeTarget(path, ec) : std::nullopt;
+    if (source) {
+        std::filesystem::create_hard_link(*source, *aside, ec);
+        if (ec) {
+            ec.clear();
+            std::filesystem::copy_file(*source, *aside, ec);
+        }
     }
     if (ec) {
         // Writing now would lose the values that could not be read: this run keeps its
         // settings in memory instead.
         loaded.writable = false;
         if (log_)
-            log_->log("defaults: " + path.string() + " holds values that could not be read, and " +
+            log_->log("[Zonelet] defaults: " + path.string() + " holds values that could not be read, and " +
                       "could not be kept aside (" + ec.message() + "); its changes stay in memory");
         return;
     }
     if (log_)
-        log_->log("defaults: " + path.string() + " holds values that could not be read; kept as " +
-                  aside.string() + " before writing it without them");
+        log_->log("[Zonelet] defaults: " + path.string() + " holds values that could not be read; kept as " +
+                  aside->string() + " before writing it without them");
 }
 
 std::optional<std::string> FileDefaults::write(std::string_view domain, const Value::Dictionary& contents) const {
@@ -273,9 +303,13 @@ std::optional<std::string> FileDefaults::write(std::string_view domain, const Va
     } catch (const nlohmann::json::exception& e) {
         return std::string(e.what());  // text that is not UTF-8, say
     }
+    // Missing folders are made the user's alone; one that cannot be made fails the write below.
+    xdg::createPrivateDirectories(dir_);
     std::error_code ec;
-    std::filesystem::create_directories(dir_, ec);
-    auto path = fileFor(domain);
+    auto target = writeTarget(fileFor(domain), ec);
+    if (!target) return ec.message();
+    // A link's target is replaced in its own folder, so that the rename stays on one file system.
+    const auto& path = *target;
     std::string temporary = path.string() + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return errnoText(errno);
@@ -305,7 +339,7 @@ std::optional<std::string> FileDefaults::write(std::string_view domain, const Va
         ::unlink(temporary.c_str());
         return errnoText(error);
     }
-    syncDirectory(dir_);
+    syncDirectory(path.parent_path());
     return std::nullopt;
 }
 
@@ -359,7 +393,7 @@ void FileDefaults::reportResults() {
         if (auto it = cache_.find(domain); it != cache_.end()) it->second.stored.reset();
         if (!failingDomains_.insert(domain).second) continue;
         // The value still holds for this run; the file keeps its last good contents.
-        if (log_) log_->log("defaults: could not write " + fileFor(domain).string() + " (" + *problem + ")");
+        if (log_) log_->log("[Zonelet] defaults: could not write " + fileFor(domain).string() + " (" + *problem + ")");
     }
 }
 

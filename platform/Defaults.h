@@ -100,8 +100,11 @@ DomainFile readDomainFile(const std::filesystem::path& path, std::uintmax_t maxB
 // One JSON file per domain, DIR/<domain>.json. Readers see a change at once; the file is
 // written by one writer thread, in order, later changes of a domain replacing one not yet
 // written, each write atomic (a temporary file beside it, renamed over it, the directory
-// synced). The program's own file, when it cannot be read at all, counts as an empty domain, is
-// logged once and is renamed aside, never overwritten in place; a value in it that cannot be
+// synced). A file that is a symbolic link stays one: the file it leads to is replaced, in its
+// own folder. A missing DIR is made with mode 0700. The program's own file, when it cannot be
+// read at all, counts as an empty domain, is logged once and is renamed aside, never
+// overwritten in place (when it cannot be moved aside, this run's changes stay in memory);
+// a value in it that cannot be
 // decoded is dropped, the file being kept aside before the first write without it. Other
 // domains are only read: a file or value that cannot be read there is skipped silently.
 class FileDefaults : public Defaults {
@@ -124,8 +127,9 @@ public:
     void releaseWrites() override;
 
     std::filesystem::path fileFor(std::string_view domain) const;
-    // The standard location: $XDG_CONFIG_HOME/zonelet, else ~/.config/zonelet.
-    static std::filesystem::path standardDirectory();
+    // The standard location: $XDG_CONFIG_HOME/zonelet, else ~/.config/zonelet; none without
+    // a home (the settings then live in memory).
+    static std::optional<std::filesystem::path> standardDirectory();
     // Writes one domain whole, now, on the calling thread; the reason when it could not be
     // written (the old file then untouched), nothing on success.
     std::optional<std::string> write(std::string_view domain, const Value::Dictionary& contents) const;
@@ -142,7 +146,7 @@ private:
     };
     Loaded& load(std::string_view domain) const;
     void keepAside(std::string_view domain, Loaded& loaded);
-    void removeStaleTemporaries() const;
+    static void removeStaleTemporaries(const std::filesystem::path& dir, const std::string& file);
     void enqueue(std::string_view domain, Value::Dictionary contents);
     void writerLoop();
     void reportResults();

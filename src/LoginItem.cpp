@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/XdgDirectories.h"
+
 namespace zonelet {
 
 namespace {
@@ -21,12 +23,8 @@ LoginItem LoginItem::standard() {
 }
 
 std::string LoginItem::standardPath() {
-    QString base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config && QDir::isAbsolutePath(config))
-        base = QString::fromLocal8Bit(config);
-    else
-        base = QDir::homePath() + "/.config";
-    return (base + "/autostart/zonelet.desktop").toStdString();
+    auto base = platform::xdg::configHome();
+    return base ? (*base / "autostart" / "zonelet.desktop").string() : std::string();
 }
 
 LoginItem::LoginItem(std::string path, std::string program) : path_(std::move(path)), program_(std::move(program)) {}
@@ -42,8 +40,10 @@ std::optional<std::string> LoginItem::setEnabled(bool enabled) const {
         if (!file.remove()) return "could not remove " + path_ + ": " + file.errorString().toStdString();
         return std::nullopt;
     }
+    if (path_.empty()) return std::string("no home directory to keep the autostart entry in");
     auto directory = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(directory)) return "could not create " + directory.toStdString();
+    if (platform::xdg::createPrivateDirectories(directory.toStdString()))
+        return "could not create " + directory.toStdString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return "could not write " + path_ + ": " + file.errorString().toStdString();
     auto text = entryText();

@@ -13,7 +13,8 @@ class LoginItem {
 public:
     // The standard entry for the running program.
     static LoginItem standard();
-    // $XDG_CONFIG_HOME/autostart/zonelet.desktop (~/.config/autostart/... when unset).
+    // $XDG_CONFIG_HOME/autostart/zonelet.desktop (~/.config/autostart/... when unset or
+    // relative); empty without a home.
     static std::string standardPath();
 
     // `program` is the executable the entry starts.

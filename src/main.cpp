@@ -174,8 +174,10 @@ int main(int argc, char** argv) {
         kwinOptions.queue = &world.queue;
         kwinOptions.defaultCenter = &world.defaultCenter;
         kwinOptions.distributedCenter = &world.distributedCenter;
-        kwinOptions.slotsFile = platform::FileDefaults::standardDirectory() / "x11-desktops.json";
-        kwinOptions.carriedOverFile = platform::FileDefaults::standardDirectory() / "kwin-desktops.json";
+        if (auto settings = platform::FileDefaults::standardDirectory()) {
+            kwinOptions.slotsFile = *settings / "x11-desktops.json";
+            kwinOptions.carriedOverFile = *settings / "kwin-desktops.json";
+        }
         kwin = std::make_unique<platform::kwin::KWinBackend>(std::move(x11), kwinOptions);
         kwin->fill(services);
         if (kwin->carryOverNamesOnce(*world.defaults, zonelet::SpaceManager::defaultsKey))
@@ -192,7 +194,8 @@ int main(int argc, char** argv) {
         x11Options.queue = &world.queue;
         x11Options.defaultCenter = &world.defaultCenter;
         x11Options.distributedCenter = &world.distributedCenter;
-        x11Options.slotsFile = platform::FileDefaults::standardDirectory() / "x11-desktops.json";
+        if (auto settings = platform::FileDefaults::standardDirectory())
+            x11Options.slotsFile = *settings / "x11-desktops.json";
         desktop = std::make_unique<platform::x11::X11Backend>(std::move(x11), x11Options);
         desktop->fill(services);
         // The log reader answers from the log file, earlier runs included; from this run's

@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,7 +172,8 @@ TEST_F(FileDefaultsTest, AnUnreadableFileIsAnEmptyDomainLoggedOnceAndKeptAside) 
         EXPECT_TRUE(d->object("SpaceNames").isAbsent());
         EXPECT_TRUE(d->object("SignTextSize").isAbsent());
         ASSERT_EQ(logLines().size(), 1u);
-        EXPECT_NE(logLines()[0].find(file().string()), std::string::npos) << logLines()[0];
+        EXPECT_EQ(logLines()[0].rfind("[Zonelet] defaults: " + file().string() + " is unreadable (", 0), 0u)
+            << logLines()[0];
 
         auto aside = file();
         aside += ".unreadable";
@@ -353,23 +355,29 @@ TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {
         const char* what;
         std::function<void(const fs::path&)> make;
         fs::file_type kept;
+        const char* problem;  // what the log line gives as the reason
     };
     const Case cases[] = {
         {"20,000 nested arrays", [](const fs::path& p) { writeFile(p, std::string(20000, '[')); },
-         fs::file_type::regular},
+         fs::file_type::regular, "nested deeper than"},
         {"a value nested deeper than any setting",
          [](const fs::path& p) {
              writeFile(p, R"({"SignTextSize": 120, "k": )" + std::string(600, '[') + std::string(600, ']') + "}");
          },
-         fs::file_type::regular},
+         fs::file_type::regular, "nested deeper than"},
         {"a file past the size limit",
          [](const fs::path& p) {
              writeFile(p, "{}");
              fs::resize_file(p, FileDefaults::kMaxFileBytes + 1);
          },
-         fs::file_type::regular},
-        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo},
-        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+         fs::file_type::regular, "larger than"},
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, fs::file_type::fifo,
+         "not a regular file"},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory,
+         "not a regular file"},
+        // An endless device is refused before anything is read from it.
+        {"a link to a character device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         fs::file_type::symlink, "not a regular file"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -383,6 +391,7 @@ TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {
         EXPECT_TRUE(d->keyList(kDomain).isAbsent());
         ASSERT_EQ(logLines().size(), 1u);
         EXPECT_NE(logLines()[0].find(file().string()), std::string::npos) << logLines()[0];
+        EXPECT_NE(logLines()[0].find(std::string("(") + c.problem), std::string::npos) << logLines()[0];
         auto aside = file();
         aside += ".unreadable";
         EXPECT_EQ(fs::symlink_status(aside).type(), c.kept);
@@ -481,11 +490,17 @@ TEST_F(FileDefaultsTest, AnotherDomainIsOnlyEverRead) {
 TEST_F(FileDefaultsTest, StaleTemporariesOfTheProgramsFileAreRemovedAtStart) {
     std::string own = file().filename().string();
     for (auto name : {own + ".a1B2c3", own + ".ZZZZZZ", own + ".unreadable", own + ".abc", std::string("other.json.a1B2c3"),
-                      own + ".a1B2c3.keep"})
+                      own + ".a1B2c3.keep", own + ".bak-01"})
         writeFile(dir() / name, "{}");
+    // Named like temporaries, but no write makes these: a link (to the user's file) and a folder.
+    writeFile(dir() / "mine.json", "{}");
+    fs::create_symlink(dir() / "mine.json", dir() / (own + ".Link01"));
+    fs::create_directory(dir() / (own + ".Dir001"));
     open();
-    EXPECT_EQ(filesBeside(), (std::vector<fs::path>{own + ".a1B2c3.keep", own + ".abc", own + ".unreadable",
+    EXPECT_EQ(filesBeside(), (std::vector<fs::path>{own + ".Dir001", own + ".Link01", own + ".a1B2c3.keep", own + ".abc",
+                                                     own + ".bak-01", own + ".unreadable", "mine.json",
                                                      "other.json.a1B2c3"}));
+    EXPECT_EQ(readFile(dir() / "mine.json"), "{}");
 }
 
 // A directory that cannot be written: each failing run is logged once, with its reason, and the
@@ -499,7 +514,8 @@ TEST_F(FileDefaultsTest, AFailingDirectoryIsLoggedOncePerRunOfFailures) {
     d.set("ThemeName", Value("Paper"));
     d.flush();
     ASSERT_EQ(logLines().size(), 1u);
-    EXPECT_NE(logLines()[0].find("could not write"), std::string::npos) << logLines()[0];
+    EXPECT_EQ(logLines()[0].rfind("[Zonelet] defaults: could not write " + (blocked / "zonelet" / "app.zonelet.json").string(), 0), 0u)
+        << logLines()[0];
     EXPECT_NE(logLines()[0].find("Not a directory"), std::string::npos) << "the reason: " << logLines()[0];
     EXPECT_EQ(d.object("SignTextSize"), Value(104));
 
@@ -588,6 +604,254 @@ TEST_F(FileDefaultsTest, AWriterKilledAtRandomMomentsLosesNoCompletedWrite) {
     freshLog();
     open();
     for (auto& name : filesBeside()) EXPECT_EQ(name, file().filename()) << "no temporaries left after a start";
+}
+
+// Runs `body` in a child process, as a user without any rights over the test's files when
+// `unprivileged` (root's rights reach into any folder). The answer is what the body reported
+// (empty when all held), or how the child died: a spin is stopped after ten seconds.
+std::string inChild(bool unprivileged, const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        ::close(fds[0]);
+        alarm(10);
+        if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        auto failure = body();
+        if (!failure.empty() && ::write(fds[1], failure.data(), failure.size()) < 0) _exit(4);
+        _exit(failure.empty() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string reported;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status)) + " " + reported;
+    if (WEXITSTATUS(status) == 3) return "could not give up root's rights";
+    return reported;
+}
+
+// An unreadable file that cannot be moved aside, because no free name beside it can be found or
+// taken, is left exactly as it is: the run starts at once on empty settings kept in memory, and
+// says so once.
+TEST_F(FileDefaultsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndTheRunStaysInMemory) {
+    struct Case {
+        const char* what;
+        fs::path folder;     // the settings folder
+        std::string domain;  // the program's domain there
+        bool unprivileged;   // run as a user that may not search the folder's parent
+    };
+    const Case cases[] = {
+        // Every name tried answers "permission denied", which is no answer to "is it free?".
+        {"a folder that cannot be searched", dir() / "locked" / "zonelet", kDomain, true},
+        // <domain>.json fits a file name, <domain>.json.unreadable does not.
+        {"no room for a suffix in the file name", dir() / "long", std::string(245, 'd'), false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(c.folder);
+        auto path = c.folder / (c.domain + ".json");
+        writeFile(path, "not json at all");
+        if (c.unprivileged) fs::permissions(c.folder.parent_path(), fs::perms::none);
+        auto failure = inChild(c.unprivileged, [&]() -> std::string {
+            platform::VirtualClock childClock;
+            platform::SystemLog childLog(childClock, "child", false);
+            FileDefaults d(c.folder, c.domain, &childLog);
+            if (!d.keyList(c.domain).isAbsent()) return "settings were read";
+            d.setAppValue("ThemeName", Value("Paper"), c.domain);
+            if (d.appValue("ThemeName", c.domain) != Value("Paper")) return "the change did not hold for the run";
+            d.flush();
+            auto entries = childLog.entries();
+            if (entries.size() != 1) return std::to_string(entries.size()) + " log lines";
+            auto& line = entries[0].message;
+            if (line.rfind("[Zonelet] defaults: " + path.string() + " is unreadable (", 0) != 0 ||
+                line.find("could not move it aside") == std::string::npos ||
+                line.find("stay in memory") == std::string::npos)
+                return "logged: " + line;
+            return {};
+        });
+        if (c.unprivileged) fs::permissions(c.folder.parent_path(), fs::perms::owner_all);
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(readFile(path), "not json at all") << "the user's only copy is untouched";
+        std::vector<fs::path> left;
+        for (auto& e : fs::directory_iterator(c.folder)) left.push_back(e.path());
+        EXPECT_EQ(left, std::vector<fs::path>{path}) << "nothing written beside it";
+    }
+}
+
+// A settings file that is a symbolic link (a dotfiles setup) stays one: each write replaces the
+// file the link leads to, in that file's folder, with the file's permissions.
+TEST_F(FileDefaultsTest, ASettingsFileThatIsALinkStaysALinkAndItsTargetTakesTheChanges) {
+    auto dotfiles = dir() / "dotfiles";
+    auto target = dotfiles / "zonelet.json";
+    struct Case {
+        const char* what;
+        std::function<void()> link;  // makes the link(s) at file(), ending at `target`
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"a relative link", [&] { fs::create_symlink("dotfiles/zonelet.json", file()); }, true},
+        {"an absolute link", [&] { fs::create_symlink(target, file()); }, true},
+        {"a link to a link",
+         [&] {
+             fs::create_symlink("zonelet.json", dotfiles / "current.json");
+             fs::create_symlink(dotfiles / "current.json", file());
+         },
+         true},
+        {"a link whose file is not there yet", [&] { fs::create_symlink("dotfiles/zonelet.json", file()); }, false},
+    };
+    const auto chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir());
+        fs::create_directories(dotfiles);
+        freshLog();
+        if (c.targetExists) {
+            writeFile(target, R"({"ThemeName": "Coral", "SignTextSize": 96})");
+            fs::permissions(target, chosen);
+        }
+        c.link();
+        auto linkText = fs::read_symlink(file());
+        auto before = filesBeside();
+        auto dotfilesBefore = std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator());
+        {
+            auto d = open();
+            if (c.targetExists) {
+                EXPECT_EQ(d->object("ThemeName"), Value("Coral"));
+            }
+            d->set("ThemeName", Value("Paper"));
+            d->flush();
+        }
+        EXPECT_TRUE(fs::is_symlink(file())) << "the link stays a link";
+        EXPECT_EQ(fs::read_symlink(file()), linkText);
+        auto stored = platform::readDomainFile(target, FileDefaults::kMaxFileBytes);
+        ASSERT_EQ(stored.state, platform::DomainFile::State::read) << stored.problem;
+        EXPECT_EQ(stored.values["ThemeName"], Value("Paper"));
+        if (c.targetExists) {
+            EXPECT_EQ(stored.values["SignTextSize"], Value(96));
+            EXPECT_EQ(fs::status(target).permissions(), chosen) << "the target keeps its permissions";
+        }
+        EXPECT_EQ(open()->object("ThemeName"), Value("Paper"));
+        EXPECT_EQ(filesBeside(), before) << "nothing left beside the link";
+        EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()),
+                  dotfilesBefore + (c.targetExists ? 0 : 1))
+            << "nothing left beside the target";
+        EXPECT_TRUE(logLines().empty());
+    }
+}
+
+// Values that could not be decoded are kept aside before the first write without them; behind a
+// link, what is kept is the file the link leads to, as it was.
+TEST_F(FileDefaultsTest, AFileKeptAsideBehindALinkKeepsTheBytesTheLinkLedTo) {
+    const std::string original = R"({"k": {"$data": 5}, "SignTextSize": 96})";
+    fs::create_directories(dir() / "dotfiles");
+    writeFile(dir() / "dotfiles" / "zonelet.json", original);
+    fs::create_symlink("dotfiles/zonelet.json", file());
+    {
+        auto d = open();
+        d->set("ThemeName", Value("Paper"));
+        d->flush();
+    }
+    auto aside = file();
+    aside += ".unreadable";
+    EXPECT_FALSE(fs::is_symlink(aside));
+    EXPECT_EQ(readFile(aside), original);
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(open()->object("ThemeName"), Value("Paper"));
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0].rfind("[Zonelet] defaults: ", 0), 0u) << logLines()[0];
+}
+
+// The settings are the user's alone: a new file is 0600 and the folders made for it are 0700,
+// whatever the umask; a file the user has given other permissions keeps them.
+TEST_F(FileDefaultsTest, FilesAndFoldersMadeForTheSettingsAreTheUsersAlone) {
+    auto oldMask = ::umask(022);
+    fs::permissions(dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    auto nested = dir() / "config" / "zonelet";
+    {
+        FileDefaults d(nested, kDomain, log.get());
+        d.set("ThemeName", Value("Paper"));
+        d.flush();
+    }
+    auto path = nested / (std::string(kDomain) + ".json");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(nested).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir() / "config").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(dir()).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec)
+        << "a folder that was there keeps its mode";
+
+    const auto chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, chosen);
+    {
+        FileDefaults d(nested, kDomain, log.get());
+        d.set("ThemeName", Value("Ink"));
+        d.flush();
+    }
+    EXPECT_EQ(fs::status(path).permissions(), chosen) << "the replaced file keeps the user's permissions";
+    EXPECT_EQ(FileDefaults(nested, kDomain, log.get()).object("ThemeName"), Value("Ink"));
+    ::umask(oldMask);
+    EXPECT_TRUE(logLines().empty());
+}
+
+// A write whose last step, the rename over the file, fails is a failed write: logged, and its
+// temporary file removed.
+TEST_F(FileDefaultsTest, AWriteThatCannotReplaceTheFileIsReportedAndLeavesNoTemporary) {
+    auto d = open();
+    d->set("ThemeName", Value("Coral"));
+    d->flush();
+    // Something else takes the file's place while the program runs: a folder cannot be renamed over.
+    fs::remove(file());
+    fs::create_directories(file() / "inside");
+    d->set("ThemeName", Value("Paper"));
+    d->flush();
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0].rfind("[Zonelet] defaults: could not write " + file().string() + " (", 0), 0u)
+        << logLines()[0];
+    EXPECT_EQ(filesBeside(), std::vector<fs::path>{file().filename()}) << "no temporary left";
+    EXPECT_EQ(d->object("ThemeName"), Value("Paper")) << "the value holds for the run";
+}
+
+// The last writes of a run still report a failure when the defaults go away without a flush.
+TEST_F(FileDefaultsTest, AWriteFailingAsTheDefaultsGoAwayIsStillLogged) {
+    auto blocked = dir() / "blocked";
+    writeFile(blocked, "a file where the folder should be");
+    {
+        FileDefaults d(blocked / "zonelet", kDomain, log.get());
+        d.set("ThemeName", Value("Paper"));
+    }
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0].rfind("[Zonelet] defaults: could not write ", 0), 0u) << logLines()[0];
+}
+
+// The size limit is the largest file read: one byte more is refused.
+TEST_F(FileDefaultsTest, AFileOfExactlyTheSizeLimitIsRead) {
+    const std::string json = R"({"ThemeName": "Paper"})";
+    struct Case {
+        std::size_t size;
+        platform::DomainFile::State state;
+    };
+    const std::uintmax_t limit = 64;
+    const Case cases[] = {
+        {63, platform::DomainFile::State::read},
+        {64, platform::DomainFile::State::read},
+        {65, platform::DomainFile::State::unreadable},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        writeFile(file(), json + std::string(c.size - json.size(), ' '));
+        ASSERT_EQ(fs::file_size(file()), c.size);
+        auto read = platform::readDomainFile(file(), limit);
+        EXPECT_EQ(read.state, c.state) << read.problem;
+        if (c.state == platform::DomainFile::State::read) {
+            EXPECT_EQ(read.values["ThemeName"], Value("Paper"));
+        } else {
+            EXPECT_EQ(read.problem, "larger than 64 bytes");
+        }
+    }
 }
 
 // Quitting on SIGTERM (as on SIGINT or from the menu) writes what is still pending first.

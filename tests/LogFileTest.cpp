@@ -7,6 +7,11 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/LogReader.h"
 #include "platform/qt/LogFile.h"
@@ -112,12 +117,87 @@ TEST_F(LogFileTest, AFileThatCannotBeWrittenIsReportedAndNothingElseBreaks) {
 }
 
 TEST_F(LogFileTest, StandardPathFollowsXdgStateHome) {
+    const auto savedHome = qgetenv("HOME");
+    const auto savedState = qgetenv("XDG_STATE_HOME");
+    qputenv("HOME", "/home/someone");
     qputenv("XDG_STATE_HOME", "/somewhere/state");
     EXPECT_EQ(LogFile::standardPath(), "/somewhere/state/zonelet/zonelet.log");
     qputenv("XDG_STATE_HOME", "relative/is/ignored");
-    EXPECT_EQ(LogFile::standardPath(), (QDir::homePath() + "/.local/state/zonelet/zonelet.log").toStdString());
+    EXPECT_EQ(LogFile::standardPath(), "/home/someone/.local/state/zonelet/zonelet.log");
     qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(LogFile::standardPath(), (QDir::homePath() + "/.local/state/zonelet/zonelet.log").toStdString());
+    EXPECT_EQ(LogFile::standardPath(), "/home/someone/.local/state/zonelet/zonelet.log");
+    // Without HOME (or with a relative one) the home is the one the password database gives.
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    const std::string databaseHome = std::string(entry->pw_dir) + "/.local/state/zonelet/zonelet.log";
+    qunsetenv("HOME");
+    EXPECT_EQ(LogFile::standardPath(), databaseHome);
+    qputenv("HOME", "relative/home");
+    EXPECT_EQ(LogFile::standardPath(), databaseHome);
+    qputenv("HOME", savedHome);
+    if (savedState.isNull()) qunsetenv("XDG_STATE_HOME");
+    else qputenv("XDG_STATE_HOME", savedState);
+}
+
+// The log says what the user does: the user's alone, as the settings are, whatever the umask.
+TEST_F(LogFileTest, TheFileIsTheUsersAloneAndSoAreTheFoldersMadeForIt) {
+    auto oldMask = ::umask(022);
+    LogFile log(path());
+    ASSERT_TRUE(log.append(kNoon, "Zonelet", "[Zonelet] first"));
+    ::umask(oldMask);
+    auto mode = [](const QString& p) {
+        struct stat info {};
+        EXPECT_EQ(::stat(p.toLocal8Bit().constData(), &info), 0) << p.toStdString();
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(QString::fromStdString(path())), 0600u);
+    EXPECT_EQ(mode(dir.path() + "/state/zonelet"), 0700u);
+    EXPECT_EQ(mode(dir.path() + "/state"), 0700u);
+
+    // One an earlier version left readable to everyone is closed to the others.
+    ASSERT_EQ(::chmod(path().c_str(), 0644), 0);
+    ASSERT_TRUE(log.append(kNoon, "Zonelet", "[Zonelet] second"));
+    EXPECT_EQ(mode(QString::fromStdString(path())), 0600u);
+
+    // Dropping the older half keeps the file the user's alone.
+    LogFile small(path(), 256);
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(small.append(kNoon.addSecs(i), "Zonelet", "[Zonelet] line " + std::to_string(i)));
+    EXPECT_LE(QFileInfo(QString::fromStdString(path())).size(), 256);
+    EXPECT_EQ(mode(QString::fromStdString(path())), 0600u);
+}
+
+// A link in the log's place (made by someone to have the program write, or read, a file of
+// their choosing) is neither written through nor read.
+TEST_F(LogFileTest, ALinkInTheFilesPlaceIsNeitherWrittenThroughNorRead) {
+    QDir().mkpath(dir.path() + "/state/zonelet");
+    const QString elsewhere = dir.path() + "/elsewhere.log";
+    {
+        QFile other(elsewhere);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("2026-12-18T12:00:00.000Z Zonelet: [Zonelet] planted\n");
+    }
+    ASSERT_TRUE(QFile::link(elsewhere, QString::fromStdString(path())));
+    LogFile log(path());
+    EXPECT_FALSE(log.append(kNoon, "Zonelet", "[Zonelet] secret"));
+    EXPECT_EQ(contents(elsewhere.toStdString()), "2026-12-18T12:00:00.000Z Zonelet: [Zonelet] planted\n");
+    EXPECT_TRUE(log.linesSince(kNoon.addSecs(-1)).empty()) << "the planted line was read through the link";
+}
+
+// The cut that keeps the file bounded lands between messages, never inside one of several lines.
+TEST_F(LogFileTest, DroppingTheOlderHalfKeepsEveryMessageOfSeveralLinesWhole) {
+    constexpr std::int64_t bound = 2048;
+    LogFile log(path(), bound);
+    for (int i = 0; i < 300; ++i) {
+        std::string message = "[Zonelet] message " + std::to_string(i);
+        for (int line = 1; line <= 6; ++line) message += "\n  continued " + std::to_string(line) + " of " + std::to_string(i);
+        ASSERT_TRUE(log.append(kNoon.addSecs(i), "Zonelet", message));
+        auto file = contents(path());
+        ASSERT_FALSE(file.startsWith('\t')) << "the file starts inside a message after " << i;
+    }
+    auto lines = log.linesSince(kNoon);
+    ASSERT_FALSE(lines.empty());
+    for (auto& line : lines) EXPECT_EQ(std::count(line.message.begin(), line.message.end(), '\n'), 6) << line.message;
+    EXPECT_EQ(lines.back().message.rfind("[Zonelet] message 299\n", 0), 0u);
 }
 
 TEST_F(LogFileTest, TheReaderAnswersTheQueryWithTheLastTenMinutesOfThisProgram) {

@@ -4,11 +4,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "platform/LogReader.h"
+#include "platform/XdgDirectories.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::qt {
 
@@ -62,12 +68,8 @@ private:
 }  // namespace
 
 std::string LogFile::standardPath() {
-    QString base;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state && QDir::isAbsolutePath(state))
-        base = QString::fromLocal8Bit(state);
-    else
-        base = QDir::homePath() + "/.local/state";
-    return (base + "/zonelet/zonelet.log").toStdString();
+    auto base = xdg::stateHome();
+    return base ? (*base / "zonelet" / "zonelet.log").string() : std::string();
 }
 
 LogFile::LogFile(std::string path, std::int64_t maxBytes) : path_(std::move(path)), maxBytes_(maxBytes) {}
@@ -75,14 +77,32 @@ LogFile::LogFile(std::string path, std::int64_t maxBytes) : path_(std::move(path
 bool LogFile::append(const QDateTime& time, std::string_view process, std::string_view message) {
     std::lock_guard lock(mutex_);
     lastAppendSucceeded_ = false;
-    auto path = fromUtf8(path_);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    if (path_.empty()) return false;
+    std::filesystem::path path(path_);
+    if (xdg::createPrivateDirectories(path.parent_path())) return false;
+    // The user's alone, as the settings are; a link in its place is not followed.
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    // A file an earlier version left readable to others is closed to them.
+    if (info.st_mode & 077) ::fchmod(fd, info.st_mode & 0700);
     auto line = formatLine(time, process, message);
-    bool written = file.write(line) == line.size();
-    auto size = file.size();
-    file.close();
+    bool written = true;
+    for (qsizetype done = 0; done < line.size();) {
+        auto n = ::write(fd, line.constData() + done, static_cast<std::size_t>(line.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        done += n;
+    }
+    auto size = ::lseek(fd, 0, SEEK_END);
+    ::close(fd);
     if (size > maxBytes_) dropOlderHalf();
     lastAppendSucceeded_ = written;
     return written;

@@ -20,13 +20,16 @@ class LogFile {
 public:
     static constexpr std::int64_t defaultMaxBytes = 1024 * 1024;
 
-    // $XDG_STATE_HOME/zonelet/zonelet.log (~/.local/state/zonelet/zonelet.log when unset).
+    // $XDG_STATE_HOME/zonelet/zonelet.log (~/.local/state/zonelet/zonelet.log when unset or
+    // relative); empty without a home, and then nothing is written.
     static std::string standardPath();
 
     explicit LogFile(std::string path, std::int64_t maxBytes = defaultMaxBytes);
 
-    // Appends one line, making the directory when missing; once the file has grown past the
-    // bound, only its newer half is kept. Returns false when the line could not be written.
+    // Appends one line, making missing directories with mode 0700 and the file with 0600; a
+    // symbolic link or anything but a regular file in its place is not written. Once the file
+    // has grown past the bound, only its newer half is kept. Returns false when the line could
+    // not be written.
     // Safe to call from any thread.
     bool append(const QDateTime& time, std::string_view process, std::string_view message);
 
