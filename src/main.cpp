@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
             setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);  // an unreachable display is an answer, not a crash
     }
     QApplication qtApp(argc, argv);
+    // A menu-bar program has no main window: closing or replacing its last window (the
+    // preferences window's content is rebuilt on every showing) must not end it. It ends through
+    // QCoreApplication::exit only.
+    QApplication::setQuitOnLastWindowClosed(false);
     if (command.action == zonelet::CommandLine::Action::autostart)
         return zonelet::runAutostartCommand(zonelet::LoginItem::standard(), command.autostartEnabled);
     // A second start hands over to the running instance, which shows its preferences, before it

@@ -36,9 +36,15 @@ status=$?
 grep -q "tour start" "$work/second.err" && fail "the second start launched a second program"
 within 100 grep -q "another start asked for the preferences window" "$work/first.err" ||
     fail "the first instance did not open its preferences"
+# Beyond the moment of the hand-over: the first instance is still the one instance, and answers
+# a later start too (which would otherwise run as a second program and not exit).
+timeout 20 "$zonelet" "$@" >"$work/later.out" 2>"$work/later.err" ||
+    fail "a later start did not hand over: $(cat "$work/later.err")"
+answeredTwice() { [ "$(grep -c "another start asked for the preferences window" "$work/first.err")" -ge 2 ]; }
+within 100 answeredTwice || fail "the first instance did not answer a later start"
 kill -0 "$first" 2>/dev/null || fail "the first instance is gone"
 
-kill -TERM "$first"
+kill -TERM "$first" 2>/dev/null || fail "the first instance was gone before SIGTERM"
 wait "$first"
 status=$?
 first=""
