@@ -49,6 +49,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         [o = observer.get()] { o->activeSpaceDidChange(); });
     SpaceManager::shared().reload();
     MissionControlWatcher::shared().start();
+    // Before the label controller's own observer, so that it finds the registry reloaded.
+    missionControlRegistration_ = s.notificationCenter->addObserver(
+        std::string(MissionControlWatcher::didChange), [o = observer.get()] { o->missionControlDidChange(); });
     SpaceHeatTracker::shared().start();
     menuBar = std::make_unique<MenuBarController>();
     signs = std::make_unique<SpaceSignWindowController>();

@@ -31,6 +31,7 @@ public:
 
 private:
     platform::Observation observerRegistration_;
+    platform::Observation missionControlRegistration_;
 };
 
 // Entry steps before the event loop: the migration, the accessory policy, the theme-preview

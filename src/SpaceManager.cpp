@@ -9,6 +9,7 @@
 
 #include "AppContext.h"
 #include "CGSPrivate.h"
+#include "MissionControlWatcher.h"
 #include "PreferencesStore.h"
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
@@ -229,6 +230,7 @@ std::string_view SpaceManager::directReasonText(DirectReason reason) {
         case DirectReason::noAccessibility: return " (no Accessibility)";
         case DirectReason::otherDisplay: return " (other display)";
         case DirectReason::fromFullScreen: return " (from a full-screen Space)";
+        case DirectReason::afterTour: return " (back as before the tour)";
     }
     return {};
 }
@@ -292,6 +294,8 @@ void SpaceManager::performAutoTour(std::function<void()> completion) {
     steps.insert(steps.end(), static_cast<std::size_t>(a), ISSDirection::right);
     tourQueue_ = std::move(steps);
     tourCompletion_ = std::move(completion);
+    tourStartFronts_ = currentSpaceIDs_;
+    tourStartDisplay_ = at->displayUUID;
     tourStep_ = 0;
     tourRetried_ = false;
 
@@ -373,11 +377,32 @@ void SpaceManager::tourSpaceArrived() {
 
 void SpaceManager::endTour() {
     tourObserver_.reset();
+    restoreDisplaysAfterTour();
     logLine("tour end");
     services().notificationCenter->post(tourDidEnd);
     if (auto completion = std::exchange(tourCompletion_, nullptr)) completion();
 }
 
+void SpaceManager::restoreDisplaysAfterTour() {
+    auto fronts = std::exchange(tourStartFronts_, {});
+    bool moved = false;
+    for (auto& [display, front] : fronts) {
+        if (display == tourStartDisplay_) continue;  // the tour's own display ends where it began
+        if (auto now = currentSpaceIDs_.find(display); now != currentSpaceIDs_.end() && now->second == front) continue;
+        auto entry = std::ranges::find(spaces_, front, &SpaceInfo::spaceID);
+        if (entry == spaces_.end()) continue;  // gone meanwhile
+        directSwitch(*entry, DirectReason::afterTour);
+        moved = true;
+    }
+    // Showing a desktop on a display gives that display the focus: it goes back to the desktop
+    // the tour ended on.
+    if (moved && activeSpace_) directSwitch(*activeSpace_, DirectReason::afterTour);
+}
+
 void SpaceObserver::activeSpaceDidChange() { SpaceManager::shared().reload(); }
+
+void SpaceObserver::missionControlDidChange() {
+    if (!MissionControlWatcher::shared().isActive()) SpaceManager::shared().reload();
+}
 
 }  // namespace zonelet

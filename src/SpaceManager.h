@@ -84,7 +84,7 @@ public:
     static double sign(ISSDirection d) { return d == ISSDirection::right ? 1.0 : -1.0; }
 
     // Why a switch goes through the window server instead of a Dock swipe.
-    enum class DirectReason { noAccessibility, otherDisplay, fromFullScreen };
+    enum class DirectReason { noAccessibility, otherDisplay, fromFullScreen, afterTour };
     static std::string_view directReasonText(DirectReason reason);
 
 private:
@@ -98,6 +98,9 @@ private:
     void advanceTour();
     void tourSpaceArrived();
     void endTour();
+    // Puts back the desktop each other display showed when the tour started, where the tour
+    // changed it, and then the focus where the tour ended.
+    void restoreDisplaysAfterTour();
 
     // The default names' numbers: per entry of `spaces_`, an ordinary desktop's place on its
     // display (0 for other Spaces), and the first entry of each Space identifier, so that a
@@ -118,14 +121,19 @@ private:
     std::int64_t tourStep_ = 0;
     bool tourRetried_ = false;
     std::optional<ISSDirection> currentTourDirection_;
+    std::map<std::string, std::uint64_t, std::less<>> tourStartFronts_;  // by display, as the tour began
+    std::string tourStartDisplay_;
     // Lets delayed blocks find out that the manager is gone (they hold it weakly).
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The action registered for the workspace's active-Space notification: reloads the registry.
+// The actions that keep the registry current: on the workspace's active-Space notification, and
+// as Mission Control closes (desktops may have been removed or another display's front changed
+// there without the active Space moving).
 class SpaceObserver {
 public:
     void activeSpaceDidChange();
+    void missionControlDidChange();
 };
 
 }  // namespace zonelet

@@ -464,7 +464,12 @@ void SpaceSignWindowController::startPrimeTimer() {
         if (!weak.lock()) return;
         primeNonActiveSigns();
         ++primeTick_;
-        if (primeTick_ % reconcileEveryTicks == 0) reconcileWindowSpaces();
+        if (primeTick_ % reconcileEveryTicks == 0) {
+            // Another display's front can change with no notification (a desktop removed there):
+            // the registry reads every display again, so the signs in view are the ones shown.
+            SpaceManager::shared().reload();
+            reconcileWindowSpaces();
+        }
     });
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 
+#include "AppDelegate.h"
 #include "MissionControlWatcher.h"
 #include "PreferencesStore.h"
 #include "SimFixture.h"
@@ -112,6 +113,26 @@ TEST_F(MultiDisplayTest, AnAnswerWithoutFrontSpacesLeavesOnlyTheActiveOneInView)
     EXPECT_EQ(SpaceManager::shared().spacesInView(), (std::set<std::uint64_t>{d[0].spaces[0].id, d[1].spaces[0].id}));
 }
 
+// The active display's own "Current Space" may lag behind the active Space: the active one is in
+// view there, the lagging one is not.
+TEST_F(MultiDisplayTest, TheActiveDisplaysLaggingFrontEntryIsNotInView) {
+    arrange({{0, 0}, {0}});
+    show(desktopID(1));
+    auto& d = world->desktop.displays();
+    auto entry = [](const sim::Display& display, std::uint64_t current) {
+        Value::Array spaces;
+        for (auto& s : display.spaces)
+            spaces.emplace_back(Value::Dictionary{{"ManagedSpaceID", Value(s.id)}, {"uuid", Value(s.uuid)}});
+        return Value(Value::Dictionary{{"Display Identifier", Value(display.identifier)},
+                                       {"Current Space", Value(Value::Dictionary{{"ManagedSpaceID", Value(current)}})},
+                                       {"Spaces", Value(std::move(spaces))}});
+    };
+    world->desktop.displaySpacesOverride = Value(Value::Array{entry(d[0], desktopID(0)), entry(d[1], desktopID(2))});
+    SpaceManager::shared().reload();
+    ASSERT_EQ(SpaceManager::shared().activeSpaceID(), desktopID(1));
+    EXPECT_EQ(SpaceManager::shared().spacesInView(), (std::set<std::uint64_t>{desktopID(1), desktopID(2)}));
+}
+
 // Switching ------------------------------------------------------------------------------------
 
 TEST_F(MultiDisplayTest, ADirectSwitchNamesWhyItIsDirect) {
@@ -188,15 +209,22 @@ TEST_F(MultiDisplayTest, TheTourVisitsEveryDisplayAndComesHomeWithoutTimeouts) {
         std::set<std::uint64_t> visited;
         auto visits = world->workspaceCenter.addObserver(std::string(platform::notifications::activeSpaceDidChange),
                                                          [&] { visited.insert(world->desktop.activeSpace()); });
+        std::vector<std::uint64_t> fronts;
+        for (auto& display : world->desktop.displays()) fronts.push_back(display.currentSpace);
         SpaceManager::shared().performAutoTour();
         world->runFor(25);
         auto n = world->desktop.ordinaryDesktops().size();
         EXPECT_EQ(visited.size(), n) << c.what << ": every desktop is reached";
         EXPECT_EQ(world->desktop.activeSpace(), desktopID(c.start)) << c.what << ": the tour comes home";
+        for (std::size_t i = 0; i < fronts.size(); ++i)
+            EXPECT_EQ(world->desktop.displays()[i].currentSpace, fronts[i])
+                << c.what << ": display " << i + 1 << " shows what it showed before";
         EXPECT_EQ(countLog("tour step"), 0u) << c.what;
         EXPECT_EQ(countLog("hard timeout"), 0u) << c.what;
         EXPECT_EQ(swipes, c.swipeSteps) << c.what;
-        EXPECT_EQ(countLog("direct-switching"), static_cast<std::size_t>(c.directSteps)) << c.what;
+        EXPECT_EQ(countLog("direct-switching") - countLog("(back as before the tour)"),
+                  static_cast<std::size_t>(c.directSteps))
+            << c.what;
         EXPECT_EQ(countLog(c.trusted ? "(other display)" : "(no Accessibility)"),
                   static_cast<std::size_t>(c.directSteps)) << c.what;
         // Each step takes as long as it takes to arrive; none waits for a timeout.
@@ -334,6 +362,57 @@ TEST_F(MultiDisplayLabelsTest, ASecondChangeBeforeTheFadeStartsStillFadesTheFirs
     EXPECT_EQ(alpha(3), 0);
     EXPECT_DOUBLE_EQ(alpha(0), 0.78);
     EXPECT_DOUBLE_EQ(alpha(2), 0.78);
+}
+
+// A desktop comes to the front of the other display without the active Space moving (the one in
+// front there was removed, in Mission Control or not): its sign does not stay primed there, and
+// every sign of that display carries its new number. The whole program runs, as launched.
+TEST_F(MultiDisplayTest, ANewFrontOnTheOtherDisplayIsInViewWithItsNewName) {
+    struct Case {
+        const char* what;
+        bool inMissionControl;
+        double within;  // seconds after the change
+    };
+    const Case cases[] = {
+        {"removed in Mission Control", true, 1.0},
+        {"removed while no notification says so", false, 6.0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetContext();
+        world = std::make_unique<sim::World>();
+        for (const char* name : {"Left", "Right"}) {
+            world->desktop.addDisplay(name, 1440, 900);
+            world->desktop.addSpace(world->desktop.displays().size() - 1);
+            world->desktop.addSpace(world->desktop.displays().size() - 1);
+        }
+        context();
+        auto delegate = zonelet::runEntrySequence().delegate;
+        ASSERT_TRUE(delegate);
+        delegate->applicationDidFinishLaunching();
+        world->runFor(30);  // past the tour
+        auto& signs = *delegate->signs;
+        auto removed = desktopID(2), next = desktopID(3);
+        ASSERT_EQ(world->desktop.displays()[1].currentSpace, removed);
+        ASSERT_DOUBLE_EQ(signs.signFor(next)->alphaValue(), 0.78);
+        if (c.inMissionControl) {
+            world->missionControl.open();
+            world->runFor(0.6);
+        }
+        ASSERT_TRUE(world->desktop.removeSpace(removed));
+        ASSERT_EQ(world->desktop.displays()[1].currentSpace, next);
+        if (c.inMissionControl) world->missionControl.close();
+        world->runFor(c.within);
+        EXPECT_EQ(signs.signFor(removed), nullptr);
+        auto* sign = signs.signFor(next);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->alphaValue(), 0) << "in front on the right display";
+        auto* view = dynamic_cast<zonelet::SignView*>(sign->contentView());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->label.stringValue(), "Desktop 1");
+        EXPECT_EQ(world->desktop.activeSpace(), desktopID(0)) << "the active Space did not move";
+        delegate.reset();
+    }
 }
 
 TEST_F(MultiDisplayLabelsTest, MissionControlAndTheHotCornerTreatEveryFrontDesktopAsCurrent) {

@@ -230,7 +230,8 @@ TEST_F(PreferencesStoreTest, DocumentReadingRules) {
          false},
         {"background missing", R"({"U": {"foreground": {"red": 0, "green": 0, "blue": 0, "alpha": 1}}})", false},
         {"record not an object", R"({"U": 4})", false},
-        {"number beyond a double", R"({"U": {"foreground": {"red": 1e400, "green": 0, "blue": 0, "alpha": 1},
+        // The JSON reader itself refuses it (no infinity reaches the colour check).
+        {"number beyond a double, refused by the reader", R"({"U": {"foreground": {"red": 1e400, "green": 0, "blue": 0, "alpha": 1},
                                              "background": {"red": 0, "green": 0, "blue": 0, "alpha": 1}}})",
          false},
     };

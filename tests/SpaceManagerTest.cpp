@@ -316,6 +316,16 @@ TEST_F(SpaceManagerTest, StoredNamesAreReadAtCreationAndOutliveTheirSpaces) {
     EXPECT_EQ(manager().names().at("gone-uuid"), "Old");
 }
 
+// A name stored empty (by hand, or by another version) is no name: the number shows.
+TEST_F(SpaceManagerTest, AnEmptyStoredNameLeavesTheDesktopItsNumber) {
+    addDisplay(2);
+    auto desktops = world->desktop.ordinaryDesktops();
+    world->defaults->set(SpaceManager::defaultsKey,
+                         Value(Value::Dictionary{{desktops[0].uuid, Value("")}, {desktops[1].uuid, Value("Mail")}}));
+    reloaded();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Desktop 1", "Mail"}));
+}
+
 TEST_F(SpaceManagerTest, SpaceNamesWithOneValueThatIsNotTextIsIgnoredAsAWhole) {
     addDisplay(2);
     auto desktops = world->desktop.ordinaryDesktops();

@@ -333,6 +333,16 @@ TEST_F(LabelsTest, PrimingLeavesSignsAloneWhileAllAreShownAndSkipsDismissedOnes)
     signs->hideAll();
     world->runFor(1.0);
     EXPECT_DOUBLE_EQ(alpha(1), 0.78);
+
+    // A sign the pointer dismissed stays down through the priming ticks that follow.
+    sign(0).setAlphaValue(0.5);
+    world->desktop.pointer = {720, 450};
+    world->events.movePointer({720, 450});
+    ASSERT_EQ(signs->dismissedSpaceIDs(), (std::set<std::uint64_t>{world->desktop.activeSpace()}));
+    world->runFor(2.0);
+    EXPECT_EQ(alpha(0), 0);
+    EXPECT_DOUBLE_EQ(alpha(1), 0.78);
+    EXPECT_DOUBLE_EQ(alpha(2), 0.78);
 }
 
 TEST_F(LabelsTest, ClosingMissionControlReturnsTheOthersToTheSwipeOpacityAndOpeningClearsDismissals) {
