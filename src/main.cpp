@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
         i3Options.defaultCenter = &world.defaultCenter;
         i3Options.distributedCenter = &world.distributedCenter;
         i3Options.log = &world.log;
-        i3Options.identitiesFile = platform::FileDefaults::standardDirectory() / "i3-workspaces.json";
+        if (auto settings = platform::FileDefaults::standardDirectory())
+            i3Options.identitiesFile = *settings / "i3-workspaces.json";
         i3desktop = std::make_unique<platform::i3::I3Backend>(std::move(i3.connection), std::move(i3.client), i3Options);
         i3desktop->fill(services);
         logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
