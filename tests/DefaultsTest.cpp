@@ -715,9 +715,11 @@ TEST_F(FileDefaultsTest, ASettingsFileThatIsALinkStaysALinkAndItsTargetTakesTheC
             fs::permissions(target, chosen);
         }
         c.link();
+        // A write killed part-way through an earlier run left its temporary beside the target.
+        writeFile(dotfiles / "zonelet.json.Zz9Yy8", "{}");
         auto linkText = fs::read_symlink(file());
         auto before = filesBeside();
-        auto dotfilesBefore = std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator());
+        auto dotfilesBefore = std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()) - 1;
         {
             auto d = open();
             if (c.targetExists) {
@@ -739,7 +741,7 @@ TEST_F(FileDefaultsTest, ASettingsFileThatIsALinkStaysALinkAndItsTargetTakesTheC
         EXPECT_EQ(filesBeside(), before) << "nothing left beside the link";
         EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()),
                   dotfilesBefore + (c.targetExists ? 0 : 1))
-            << "nothing left beside the target";
+            << "nothing left beside the target, nor the stale temporary there";
         EXPECT_TRUE(logLines().empty());
     }
 }
@@ -764,6 +766,45 @@ TEST_F(FileDefaultsTest, AFileKeptAsideBehindALinkKeepsTheBytesTheLinkLedTo) {
     EXPECT_EQ(open()->object("ThemeName"), Value("Paper"));
     ASSERT_EQ(logLines().size(), 1u);
     EXPECT_EQ(logLines()[0].rfind("[Zonelet] defaults: ", 0), 0u) << logLines()[0];
+}
+
+// Values that could not be decoded, when they cannot be kept aside first (the settings folder
+// holding the link is read-only, the folder of the file it leads to is not), are not written
+// away: the run keeps its changes in memory and the file stays as it was.
+TEST_F(FileDefaultsTest, ValuesThatCannotBeKeptAsideAreNotWrittenAway) {
+    const std::string original = R"({"k": {"$data": 5}, "SignTextSize": 96})";
+    auto settings = dir() / "settings", dotfiles = dir() / "dotfiles";
+    fs::create_directories(settings);
+    fs::create_directories(dotfiles);
+    writeFile(dotfiles / "zonelet.json", original);
+    fs::create_symlink(dotfiles / "zonelet.json", settings / (std::string(kDomain) + ".json"));
+    const bool root = geteuid() == 0;
+    // The child runs as a user that owns the dotfiles but may not write the settings folder.
+    if (root) {
+        ASSERT_EQ(chown(dotfiles.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown((dotfiles / "zonelet.json").c_str(), 65534, 65534), 0);
+        fs::permissions(dir(), fs::perms::owner_all | fs::perms::others_exec);
+    } else {
+        fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    auto failure = inChild(root, [&]() -> std::string {
+        platform::VirtualClock childClock;
+        platform::SystemLog childLog(childClock, "child", false);
+        FileDefaults d(settings, kDomain, &childLog);
+        if (d.object("SignTextSize") != Value(96)) return "the readable value was not read";
+        d.set("ThemeName", Value("Paper"));
+        d.flush();
+        if (d.object("ThemeName") != Value("Paper")) return "the change did not hold for the run";
+        auto entries = childLog.entries();
+        if (entries.size() != 1 || entries[0].message.find("could not be kept aside") == std::string::npos ||
+            entries[0].message.rfind("[Zonelet] defaults: ", 0) != 0)
+            return entries.empty() ? std::string("nothing logged") : "logged: " + entries[0].message;
+        return {};
+    });
+    fs::permissions(settings, fs::perms::owner_all);
+    fs::permissions(dir(), fs::perms::owner_all);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(readFile(dotfiles / "zonelet.json"), original) << "the values that could not be read are still there";
 }
 
 // The settings are the user's alone: a new file is 0600 and the folders made for it are 0700,
