@@ -29,6 +29,7 @@
 #include "platform/qt/SingleInstance.h"
 #include "platform/sim/World.h"
 #include "platform/kwin/KWinBackend.h"
+#include "platform/wayland/CornerSensor.h"
 #include "platform/i3/I3Backend.h"
 #include "platform/x11/X11Backend.h"
 
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::x11::X11Backend> desktop;
     std::unique_ptr<platform::kwin::KWinBackend> kwin;
+    std::unique_ptr<platform::wayland::XCornerSensor> xCornerSensor;
     std::unique_ptr<platform::i3::I3Backend> i3desktop;
     std::unique_ptr<platform::qt::RecentLogLauncher> logLauncher;
     std::unique_ptr<platform::qt::LogFileReader> logFileReader;
@@ -211,6 +213,11 @@ int main(int argc, char** argv) {
         auto publish = [&desktop, &world] { desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
         publish();
         namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
+        // Through Xwayland without a layer shell (GNOME): an X window at the hot corner that takes
+        // the pointer, so that the compositor hands it to Xwayland there.
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (wayland && *wayland && !platform::wayland::WaylandConnection::open())
+            xCornerSensor = std::make_unique<platform::wayland::XCornerSensor>();
     } else if (i3.client) {
         platform::i3::BackendOptions i3Options;
         i3Options.queue = &world.queue;

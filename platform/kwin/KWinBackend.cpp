@@ -35,7 +35,10 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
       appearance(*options.distributedCenter),
       windows({[this] { return windowServer.currentSpace(); }, [this] { return connection->compositorRunning(); }}),
       statusBar(appearance,
-                std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
+                std::make_unique<qt::QtMenuPresenter>(
+                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::WindowKind::popup,
+                                                             qt::QtMenuPresenter::KeyText::words,
+                                                             [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),
       carriedOverFile_(options.carriedOverFile) {
     if (wayland) {

@@ -77,6 +77,8 @@ void X11WindowServer::readCount() {
 
 void X11WindowServer::readCurrent() {
     auto n = x_.rootCardinal(x_.ewmh()->_NET_CURRENT_DESKTOP);
+    // mutter sets the property only at the first switch: until then the first desktop is current.
+    if (!n && count_ > 0) n = 0;
     current_ = (n && *n < count_) ? n : std::nullopt;
 }
 

@@ -180,5 +180,16 @@ TEST_F(X11Desktop, ScreensAreQtsInLogicalPixelsWithThePrimaryAtTheOrigin) {
     EXPECT_EQ(desk->backend->screens.screenFrames().front().width, geometry.width());
 }
 
+TEST_F(X11Desktop, AMissingCurrentDesktopIsTheFirstUntilTheWindowManagerSetsIt) {
+    // As mutter starts: the desktops announced, no current desktop on the root.
+    ASSERT_EQ(run("xprop", {"-root", "-remove", "_NET_CURRENT_DESKTOP"}), 0);
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    EXPECT_EQ(server(*desk).currentIndex(), 0u);
+    EXPECT_EQ(server(*desk).getActiveSpace(0), platform::x11::X11WindowServer::spaceID(0));
+    desk->outsideSwitch(2);
+    EXPECT_TRUE(desk->waitFor([&] { return server(*desk).currentIndex() == 2u; }, 5));
+}
+
 }  // namespace
 }  // namespace x11test

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# End to end on a private compositor that draws into HOSTDISPLAY (run inside
+# scripts/kwin-desktop --screen-host or scripts/mutter-desktop --screen-host): the program on the
+# compositor's desktops; an outside switch (KWin: over D-Bus; mutter: wmctrl -s) shows the label
+# over a native Wayland window; a click on the label reaches that window. On KWin the label is a
+# layer surface (no X window mapped), on mutter an X window through Xwayland.
+# Prints the time from the outside switch to the label on screen.
+#   tests/wayland/end-to-end.sh kwin|mutter BUILD_DIR
+set -u
+desktop=${1:?usage: end-to-end.sh kwin|mutter BUILD_DIR}
+build=$(cd "${2:?usage: end-to-end.sh kwin|mutter BUILD_DIR}" && pwd)
+tag="$desktop-end-to-end"
+[ -n "${HOSTDISPLAY:-}" ] || { echo "$tag: needs --screen-host" >&2; exit 2; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/wayland-e2e.XXXXXX")
+pids=()
+cleanup() {
+    for ((i=${#pids[@]}-1; i>=0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "$tag FAILED: $*" >&2; echo "--- program log" >&2; cat "$work/zonelet.log" >&2; exit 1; }
+
+case "$desktop" in
+    kwin)
+        G=(gdbus call --session -d org.kde.KWin -o /VirtualDesktopManager)
+        I=org.kde.KWin.VirtualDesktopManager
+        idAt() { "${G[@]}" -m org.freedesktop.DBus.Properties.Get $I desktops | grep -o "'[0-9a-f-]\{36\}'" | sed -n "$(($1 + 1))p" | tr -d "'"; }
+        switchTo() { "${G[@]}" -m org.freedesktop.DBus.Properties.Set $I current "<'$1'>" >/dev/null; }
+        current() { "${G[@]}" -m org.freedesktop.DBus.Properties.Get $I current | grep -o "[0-9a-f-]\{36\}"; } ;;
+    mutter)
+        idAt() { echo "$1"; }
+        switchTo() { wmctrl -s "$1"; }
+        current() { xprop -root _NET_CURRENT_DESKTOP | grep -o '[0-9]*$'; } ;;
+    *) echo "$tag: unknown desktop" >&2; exit 2 ;;
+esac
+# The colour of one pixel of KWin's output, as "r,g,b".
+pixel() { DISPLAY=$HOSTDISPLAY import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -1 | grep -o '([0-9, ]*)' | head -1 | tr -d '() '; }
+# Whether any pixel of the row y between x0 and x1 differs from pure blue (the label's text).
+rowMarked() { DISPLAY=$HOSTDISPLAY import -window root -crop "$(($2 - $1))x1+$1+$3" -depth 8 txt:- 2>/dev/null | tail -n +2 | grep -qv '(0,0,255)'; }
+waitFor() { local tries=$1; shift; for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.05; done; return 1; }
+
+web=$(idAt 2) mail=$(idAt 0)
+[ -n "$web" ] && [ -n "$mail" ] || fail "KWin lists no desktops"
+
+# A native Wayland window on the third desktop (Web), covering the screen.
+switchTo "$web"
+QT_QPA_PLATFORM=wayland "$build/zonelet_click_counter" 120 >"$work/clicks" 2>"$work/counter.log" &
+pids+=($!)
+waitFor 200 grep -q READY "$work/clicks" || fail "the click counter did not show"
+rowBlue() { ! rowMarked "$@"; }
+waitFor 100 rowBlue 105 1175 400 || fail "the click counter does not cover the screen"
+switchTo "$mail"
+
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+"$build/zonelet" >"$work/zonelet.log" 2>&1 &
+pids+=($!)
+waitFor 400 grep -q "tour end" "$work/zonelet.log" || fail "the program did not finish starting"
+# Past the last label's fade.
+sleep 3
+
+start=$(date +%s%N)
+switchTo "$web"
+waitFor 100 rowMarked 105 1175 400 ||
+    fail "no label over the Wayland window after the switch (current desktop: $(current), asked for $web)"
+shown=$(date +%s%N)
+echo "$tag: label on screen $(( (shown - start) / 1000000 )) ms after the outside switch (includes one screenshot, ~50-100 ms)"
+DISPLAY=$HOSTDISPLAY import -window root "${ZONELET_E2E_SHOT:-$work/label.png}" 2>/dev/null
+# On KWin not an X window: its Xwayland maps no label.
+if [ "$desktop" = kwin ] && xwininfo -root -children | grep '"zonelet"' | grep -q 1070x306; then
+    for w in $(xwininfo -root -children | grep 1070x306 | awk '{print $1}'); do
+        xwininfo -id "$w" | grep -q IsViewable && fail "the label is an X window on Xwayland"
+    done
+fi
+DISPLAY=$HOSTDISPLAY xdotool mousemove 640 400 click 1
+# Wayland gives a window no global position: whatever point the counter names, one click it got.
+waitFor 60 grep -q "^CLICK" "$work/clicks" || fail "the click on the label did not reach the Wayland window below ($(cat "$work/clicks" | tr '\n' ' '))"
+[ "$(current)" = "$web" ] || fail "the desktop changed under the click"
+echo "$tag: passed (outside switch shows the label; a click on it reaches the Wayland window below)"
