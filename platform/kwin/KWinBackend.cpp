@@ -16,9 +16,18 @@ namespace {
 // Where the pointer is taken to be once it left the corner sensor: past any corner zone.
 constexpr double kCornerLeftAt = 16;
 
-std::unique_ptr<wayland::WaylandConnection> openWayland() {
+bool onWayland() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (!display || !*display) return nullptr;
+    return display && *display;
+}
+
+// Through Xwayland a grabbing X popup gets no keyboard while a Wayland window has it.
+qt::QtMenuPresenter::WindowKind menuKind() {
+    return onWayland() ? qt::QtMenuPresenter::WindowKind::focused : qt::QtMenuPresenter::WindowKind::popup;
+}
+
+std::unique_ptr<wayland::WaylandConnection> openWayland() {
+    if (!onWayland()) return nullptr;
     return wayland::WaylandConnection::open();
 }
 }  // namespace
@@ -36,7 +45,7 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
       windows({[this] { return windowServer.currentSpace(); }, [this] { return connection->compositorRunning(); }}),
       statusBar(appearance,
                 std::make_unique<qt::QtMenuPresenter>(
-                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::WindowKind::popup,
+                    appearance, qt::QtMenuPresenter::Options{menuKind(),
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),

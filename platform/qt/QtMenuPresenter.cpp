@@ -160,6 +160,7 @@ public:
     }
     KeyHandler onKey;
     PointerHandler onPointer;
+    bool closesWhenDeactivated = false;
     // Tells of the pointer entering and leaving an item's own view.
     void watchPointer(QWidget* view, std::size_t index) {
         view->setProperty(kRowIndexProperty, QVariant::fromValue(index));
@@ -218,6 +219,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.drawImage(QPointF(0, 0), face_.picture(size(), dark_, devicePixelRatioF()));
+    }
+    bool event(QEvent* e) override {
+        // Another window got the keyboard (a click elsewhere): the menu closes, as a popup would.
+        if (e->type() == QEvent::WindowDeactivate && closesWhenDeactivated && isVisible()) hide();
+        return QWidget::event(e);
     }
     void hideEvent(QHideEvent* e) override {
         QWidget::hideEvent(e);
@@ -356,6 +362,8 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
         if (shown_.count(&menu)) menu.cancelTracking();
     }, *face_);
     window->setPalette(appearancePalette(appearance_, dark));
+    window->closesWhenDeactivated = options_.kind == WindowKind::focused;
+    if (options_.kind == WindowKind::focused) window->setWindowFlag(Qt::WindowStaysOnTopHint);
     window->onKey = [this, &menu](int key, Qt::KeyboardModifiers modifiers) { return handleKey(menu, key, modifiers); };
     window->onPointer = [this, &menu](std::size_t index, bool entered) { pointerEntered(menu, index, entered); };
 
@@ -411,7 +419,10 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
         if (view) view->show();
     // The keyboard goes to the menu, not to a field an earlier opening left focused.
     window->setFocus(Qt::PopupFocusReason);
-    if (options_.kind == WindowKind::popup) window->activateWindow();
+    if (options_.kind != WindowKind::plain) {
+        window->raise();
+        window->activateWindow();
+    }
     shown.window = std::move(window);
     shown_[&menu] = std::move(shown);
 }

@@ -24,7 +24,10 @@ class QtMenuPresenter : public MenuPresenter {
 public:
     // How the menu's window meets the window system: a plain frameless window, or a popup that
     // takes the pointer and keyboard and closes at a click anywhere else (a real desktop's).
-    enum class WindowKind { plain, popup };
+    // popup: a grabbing popup (X11). focused: a window the window manager manages and gives the
+    // keyboard, that closes when it loses it (a click elsewhere) - for a compositor that gives an
+    // X popup no keyboard while one of its own windows has it (KWin and mutter through Xwayland).
+    enum class WindowKind { plain, popup, focused };
     // How key equivalents read: as symbols ("\u2318,") or as words ("Ctrl+,"), the shortcut key
     // being Ctrl on a desktop that writes them so.
     enum class KeyText { symbols, words };

@@ -77,4 +77,25 @@ DISPLAY=$HOSTDISPLAY xdotool mousemove 640 400 click 1
 # Wayland gives a window no global position: whatever point the counter names, one click it got.
 waitFor 60 grep -q "^CLICK" "$work/clicks" || fail "the click on the label did not reach the Wayland window below ($(cat "$work/clicks" | tr '\n' ' '))"
 [ "$(current)" = "$web" ] || fail "the desktop changed under the click"
+if [ "$desktop" = kwin ]; then
+    # The menu takes the keyboard while a Wayland window has it: a rename typed there reaches
+    # KWin's names; Escape closes the menu, and so does a click elsewhere.
+    key() { DISPLAY=$HOSTDISPLAY xdotool key "$@"; }
+    menuOpen() { rowMarked 1060 1270 100; }
+    openMenu() { DISPLAY=$HOSTDISPLAY xdotool mousemove 1236 12 click 1; waitFor 60 menuOpen; }
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600 click 1
+    openMenu || fail "the menu did not open from the status item"
+    key Down F2
+    sleep 0.3
+    DISPLAY=$HOSTDISPLAY xdotool type --delay 30 "Zeta"
+    key Return
+    names() { "${G[@]}" -m org.freedesktop.DBus.Properties.Get $I desktops; }
+    waitFor 60 eval 'names | grep -q "Zeta"' || fail "the rename typed in the menu did not reach KWin ($(names))"
+    menuOpen && key Escape
+    waitFor 60 eval '! menuOpen' || fail "Escape did not close the menu"
+    openMenu || fail "the menu did not open again"
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 300 600 click 1
+    waitFor 60 eval '! menuOpen' || fail "a click on the Wayland window did not close the menu"
+    echo "$tag: a rename typed in the menu with a Wayland window focused reached KWin's names; Escape and a click elsewhere close it"
+fi
 echo "$tag: passed (outside switch shows the label; a click on it reaches the Wayland window below)"
