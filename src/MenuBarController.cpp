@@ -103,10 +103,9 @@ void MenuBarController::refreshTitle() {
             button->setAttributedTitle(std::move(text));
         }
     }
-    auto widthMode = store.object("MenuBarWidthMode");  // kept: the text lives inside it
-    auto* mode = widthMode.asString();
-    statusItem_.setLength(mode && *mode == "maxTitleLength" ? maxTitleLength
-                                                            : platform::StatusItem::variableLength);
+    statusItem_.setLength(store.menuBarWidthMode() == MenuBarWidthMode::maxTitleLength
+                              ? maxTitleLength
+                              : platform::StatusItem::variableLength);
 }
 
 QImage MenuBarController::makeIconImage() {

@@ -1,6 +1,7 @@
 #include "PreferencesStore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -13,19 +14,6 @@
 namespace zonelet {
 
 using platform::Value;
-
-namespace keys {
-constexpr std::string_view themeName = "ThemeName";
-constexpr std::string_view showSpaceNameInMenuBar = "ShowSpaceNameInMenuBar";
-constexpr std::string_view signTextSize = "SignTextSize";
-constexpr std::string_view signSwipeAlpha = "SignSwipeAlpha";
-constexpr std::string_view showSignInSwipeMode = "ShowSignInSwipeMode";
-constexpr std::string_view showSignAfterSelection = "ShowSignAfterSelection";
-constexpr std::string_view heatMapSigns = "HeatMapSigns";
-constexpr std::string_view heatPaletteName = "HeatPaletteName";
-constexpr std::string_view menuBarWidthMode = "MenuBarWidthMode";
-constexpr std::string_view instantMenuSwitch = "InstantMenuSwitch";
-}  // namespace keys
 
 PreferencesStore& PreferencesStore::shared() {
     return AppContext::current().shared<PreferencesStore>();
@@ -50,12 +38,54 @@ const Value& PreferencesStore::storedScalar(std::string_view key) const {
     return scalars_.values.emplace_back(std::string(key), defaults.object(key)).second;
 }
 
-bool PreferencesStore::readBool(std::string_view key, bool fallback) const {
-    return storedScalar(key).asBool().value_or(fallback);
+bool PreferencesStore::flag(const Setting& setting) const {
+    assert(setting.type == SettingType::flag);
+    return storedScalar(setting.key).asBool().value_or(setting.flagDefault);
 }
 
-double PreferencesStore::readNumber(std::string_view key, double fallback) const {
-    return storedScalar(key).asDouble().value_or(fallback);
+double PreferencesStore::number(const Setting& setting) const {
+    assert(setting.type == SettingType::number);
+    return storedScalar(setting.key).asDouble().value_or(setting.numberDefault);
+}
+
+std::string PreferencesStore::text(const Setting& setting) const {
+    assert(setting.type == SettingType::name || setting.type == SettingType::text);
+    auto stored = object(setting.key);
+    auto* text = stored.asString();
+    return text ? *text : std::string(setting.textDefault);
+}
+
+std::size_t PreferencesStore::choice(const Setting& setting) const {
+    assert(setting.type == SettingType::choice);
+    auto stored = object(setting.key);  // kept: the text lives inside it
+    auto* text = stored.asString();
+    std::size_t fallback = 0;
+    for (std::size_t i = 0; i < setting.choices.size(); ++i) {
+        if (text && *text == setting.choices[i].stored) return i;
+        if (setting.choices[i].stored == setting.textDefault) fallback = i;
+    }
+    return fallback;
+}
+
+void PreferencesStore::setFlag(const Setting& setting, bool on) {
+    assert(setting.type == SettingType::flag);
+    write(setting.key, on);
+}
+
+void PreferencesStore::setNumber(const Setting& setting, double value) {
+    assert(setting.type == SettingType::number);
+    write(setting.key, value);
+}
+
+void PreferencesStore::setText(const Setting& setting, std::string_view text) {
+    assert(setting.type == SettingType::name || setting.type == SettingType::text);
+    write(setting.key, Value(text));
+}
+
+void PreferencesStore::setChoice(const Setting& setting, std::size_t index) {
+    assert(setting.type == SettingType::choice);
+    if (index >= setting.choices.size()) return;
+    write(setting.key, Value(setting.choices[index].stored));
 }
 
 void PreferencesStore::write(std::string_view key, Value value) {
@@ -63,37 +93,31 @@ void PreferencesStore::write(std::string_view key, Value value) {
     postDidChange();
 }
 
-bool PreferencesStore::showSpaceNameInMenuBar() const { return readBool(keys::showSpaceNameInMenuBar, true); }
-void PreferencesStore::setShowSpaceNameInMenuBar(bool on) { write(keys::showSpaceNameInMenuBar, on); }
-double PreferencesStore::signTextSize() const { return readNumber(keys::signTextSize, 160.0); }
-void PreferencesStore::setSignTextSize(double size) { write(keys::signTextSize, size); }
-double PreferencesStore::signSwipeAlpha() const { return readNumber(keys::signSwipeAlpha, 0.78); }
-void PreferencesStore::setSignSwipeAlpha(double alpha) { write(keys::signSwipeAlpha, alpha); }
-bool PreferencesStore::showSignInSwipeMode() const { return readBool(keys::showSignInSwipeMode, true); }
-void PreferencesStore::setShowSignInSwipeMode(bool on) { write(keys::showSignInSwipeMode, on); }
-bool PreferencesStore::showSignAfterSelection() const { return readBool(keys::showSignAfterSelection, true); }
-void PreferencesStore::setShowSignAfterSelection(bool on) { write(keys::showSignAfterSelection, on); }
-bool PreferencesStore::heatMapSigns() const { return readBool(keys::heatMapSigns, true); }
-void PreferencesStore::setHeatMapSigns(bool on) { write(keys::heatMapSigns, on); }
-bool PreferencesStore::instantMenuSwitch() const { return readBool(keys::instantMenuSwitch, false); }
-void PreferencesStore::setInstantMenuSwitch(bool on) { write(keys::instantMenuSwitch, on); }
+bool PreferencesStore::showSpaceNameInMenuBar() const { return flag(settings::showSpaceNameInMenuBar); }
+void PreferencesStore::setShowSpaceNameInMenuBar(bool on) { setFlag(settings::showSpaceNameInMenuBar, on); }
+double PreferencesStore::signTextSize() const { return number(settings::signTextSize); }
+void PreferencesStore::setSignTextSize(double size) { setNumber(settings::signTextSize, size); }
+double PreferencesStore::signSwipeAlpha() const { return number(settings::signSwipeAlpha); }
+void PreferencesStore::setSignSwipeAlpha(double alpha) { setNumber(settings::signSwipeAlpha, alpha); }
+bool PreferencesStore::showSignInSwipeMode() const { return flag(settings::showSignInSwipeMode); }
+void PreferencesStore::setShowSignInSwipeMode(bool on) { setFlag(settings::showSignInSwipeMode, on); }
+bool PreferencesStore::showSignAfterSelection() const { return flag(settings::showSignAfterSelection); }
+void PreferencesStore::setShowSignAfterSelection(bool on) { setFlag(settings::showSignAfterSelection, on); }
+bool PreferencesStore::heatMapSigns() const { return flag(settings::heatMapSigns); }
+void PreferencesStore::setHeatMapSigns(bool on) { setFlag(settings::heatMapSigns, on); }
+bool PreferencesStore::instantMenuSwitch() const { return flag(settings::instantMenuSwitch); }
+void PreferencesStore::setInstantMenuSwitch(bool on) { setFlag(settings::instantMenuSwitch, on); }
 
 MenuBarWidthMode PreferencesStore::menuBarWidthMode() const {
-    auto stored = object(keys::menuBarWidthMode);  // kept: the text lives inside it
-    auto* text = stored.asString();
-    return text && *text == "maxTitleLength" ? MenuBarWidthMode::maxTitleLength
-                                             : MenuBarWidthMode::fitToTitle;
+    return static_cast<MenuBarWidthMode>(choice(settings::menuBarWidthMode));
 }
 
 void PreferencesStore::setMenuBarWidthMode(MenuBarWidthMode mode) {
-    write(keys::menuBarWidthMode,
-          mode == MenuBarWidthMode::maxTitleLength ? "maxTitleLength" : "fitToTitle");
+    setChoice(settings::menuBarWidthMode, static_cast<std::size_t>(mode));
 }
 
-void PreferencesStore::setThemeName(std::string_view name) { write(keys::themeName, Value(name)); }
-void PreferencesStore::setHeatPaletteName(std::string_view name) {
-    write(keys::heatPaletteName, Value(name));
-}
+void PreferencesStore::setThemeName(std::string_view name) { setText(settings::themeName, name); }
+void PreferencesStore::setHeatPaletteName(std::string_view name) { setText(settings::heatPaletteName, name); }
 
 // Colours --------------------------------------------------------------------------------------
 
@@ -252,7 +276,7 @@ void PreferencesStore::setSpaceColors(const SpaceColors& colors) {
 CodableColor PreferencesStore::defaultColor(std::string_view uuid) {
     const ColorPalette* pastel = nullptr;
     for (auto& palette : palettes())
-        if (palette.name == "Pastel") {
+        if (palette.name == defaultPaletteName) {
             pastel = &palette;
             break;
         }
@@ -301,28 +325,17 @@ void PreferencesStore::applyPalette(const ColorPalette& palette) {
     setSpaceColors(working);
 }
 
-ColorMode PreferencesStore::colorMode() const {
-    auto stored = object(colorModeKey);
-    auto* text = stored.asString();
-    return text && *text == "colorForeground" ? ColorMode::colorForeground : ColorMode::colorBackground;
-}
+ColorMode PreferencesStore::colorMode() const { return static_cast<ColorMode>(choice(settings::colorMode)); }
 
-void PreferencesStore::setColorMode(ColorMode mode) {
-    write(colorModeKey, mode == ColorMode::colorForeground ? "colorForeground" : "colorBackground");
-}
+void PreferencesStore::setColorMode(ColorMode mode) { setChoice(settings::colorMode, static_cast<std::size_t>(mode)); }
 
 AppTheme PreferencesStore::theme() const {
-    auto stored = object(keys::themeName);
-    auto* text = stored.asString();
-    std::string_view name = text ? std::string_view(*text) : std::string_view("Alpine");
-    if (auto* theme = AppTheme::named(name)) return *theme;
+    if (auto* theme = AppTheme::named(text(settings::themeName))) return *theme;
     return AppTheme::stock();
 }
 
 HeatPalette PreferencesStore::heatPalette() const {
-    auto stored = object(keys::heatPaletteName);
-    auto* text = stored.asString();
-    std::string_view name = text ? std::string_view(*text) : std::string_view("Ember");
+    auto name = text(settings::heatPaletteName);
     for (auto& palette : heatPalettes())
         if (palette.name == name) return palette;
     return heatPaletteTable.front();

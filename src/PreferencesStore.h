@@ -1,6 +1,6 @@
 #pragma once
-// Every user setting, read afresh from the defaults under its key with its default; every
-// write posts PreferencesStoreDidChange.
+// Every user setting, read afresh from the defaults under its key with its default (both from
+// the settings table, preferences/Settings.h); every write posts PreferencesStoreDidChange.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +13,7 @@
 
 #include "Theme.h"
 #include "platform/Value.h"
+#include "preferences/Settings.h"
 
 namespace platform {
 class Defaults;
@@ -20,8 +21,10 @@ class Defaults;
 
 namespace zonelet {
 
+// In the order of the setting's choices.
 enum class MenuBarWidthMode { fitToTitle, maxTitleLength };
-// Which colour of a desktop's pair identifies it: stored as the raw text of the case.
+// Which colour of a desktop's pair identifies it: stored as the raw text of the case, in the
+// order of the setting's choices.
 enum class ColorMode { colorForeground, colorBackground };
 
 // An sRGB colour; components are kept as given, neither clamped nor checked.
@@ -60,6 +63,17 @@ public:
 
     static PreferencesStore& shared();
 
+    // Any setting of the table by its type: the stored value, or the default when nothing of the
+    // setting's kind is stored (for a choice, also when the text is none of its choices).
+    bool flag(const Setting& setting) const;
+    double number(const Setting& setting) const;
+    std::string text(const Setting& setting) const;  // a name or a text
+    std::size_t choice(const Setting& setting) const;  // the index among its choices
+    void setFlag(const Setting& setting, bool on);
+    void setNumber(const Setting& setting, double value);
+    void setText(const Setting& setting, std::string_view text);
+    void setChoice(const Setting& setting, std::size_t index);  // an index past the choices writes nothing
+
     bool showSpaceNameInMenuBar() const;
     void setShowSpaceNameInMenuBar(bool on);
     double signTextSize() const;
@@ -79,9 +93,9 @@ public:
     void setThemeName(std::string_view name);
     void setHeatPaletteName(std::string_view name);
 
-    // The theme named under "ThemeName" ("Alpine" when unset); "Stock" when no theme has that name.
+    // The theme named by its setting (its default when unset); "Stock" when no theme has that name.
     AppTheme theme() const;
-    // The heat palette named under "HeatPaletteName" ("Ember" when unset, and when none matches).
+    // The heat palette named by its setting (its default when unset); the first when none matches.
     HeatPalette heatPalette() const;
 
     // The stored colours by Space UUID; empty when absent or unreadable as a whole.
@@ -106,10 +120,12 @@ public:
     static std::optional<SpaceColors> decodeSpaceColors(std::string_view json);
     static std::optional<std::string> encodeSpaceColors(const SpaceColors& colors);
 
-    static constexpr std::string_view spaceColorsKey = "SpaceColors";
-    static constexpr std::string_view colorModeKey = "ColorMode";
-    static constexpr std::string_view themeNameKey = "ThemeName";
-    static constexpr std::string_view heatPaletteNameKey = "HeatPaletteName";
+    static constexpr std::string_view spaceColorsKey = settings::spaceColors.key;
+    static constexpr std::string_view colorModeKey = settings::colorMode.key;
+    static constexpr std::string_view themeNameKey = settings::themeName.key;
+    static constexpr std::string_view heatPaletteNameKey = settings::heatPaletteName.key;
+    // The colour palette a desktop without stored colours takes its colour from.
+    static constexpr std::string_view defaultPaletteName = "Pastel";
 
     // Raw access to the program's defaults, for the keys other units read directly.
     platform::Value object(std::string_view key) const;
@@ -140,8 +156,6 @@ private:
     // The colour of the "Pastel" palette at the Space's place among the ordinary desktops (the
     // first colour for any other UUID).
     static CodableColor defaultColor(std::string_view uuid);
-    bool readBool(std::string_view key, bool fallback) const;
-    double readNumber(std::string_view key, double fallback) const;
     // A flag's or number's stored value as last read, kept like the decoded colours: all are
     // dropped once the defaults domain has changed, so every read still sees what is stored.
     // The label priming tick reads two of them twice a second.

@@ -2,15 +2,13 @@
 // The single preferences window: built once, its whole content rebuilt every time it is shown or
 // the theme changes, and dressed by the current theme: the standard tab view for "Stock", else
 // the themed layout with its own tab buttons (pills, a sidebar or underlined tabs), the theme's
-// background, content cards and, where the theme asks, monospaced type.
+// background, content cards and, where the theme asks, monospaced type. Each tab is built by
+// its own file in preferences/.
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPointer>
-#include <QPushButton>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +16,12 @@
 
 #include "Theme.h"
 #include "platform/NotificationCenter.h"
-
-class QComboBox;
-class QCheckBox;
+#include "preferences/PreferencesTab.h"
+// The views the window is made of, for the callers that look into it.
+#include "widgets/GradientView.h"
+#include "widgets/LayerView.h"
+#include "widgets/PillTabButton.h"
+#include "widgets/VisualEffectView.h"
 
 namespace platform {
 class Window;
@@ -28,77 +29,11 @@ class Window;
 
 namespace zonelet {
 
-class Slider;
-class ColorWell;
-
 // One tab: its identifier, its label and its view (owned by whoever shows it).
 struct TabItem {
     std::string identifier;
     std::string label;
     QPointer<QWidget> view;
-};
-
-// A borderless tab button of the themed layout: 20 points wider than its title needs, 26 high.
-class PillTabButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit PillTabButton(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    // The width the title alone needs (a standard button's intrinsic width).
-    int standardWidth() const;
-    // Where the underline bar is drawn: 1 point above the bottom edge, 10 points in from each
-    // end of the intrinsic width.
-    QRectF underlineRect() const;
-
-    int tag = 0;
-    // Drawn by restyling: fill of the highlight, its corner radius, and the underline bar.
-    QColor highlight;
-    double cornerRadius = 0;
-    std::optional<QColor> underline;
-    QColor titleColor;
-    Qt::Alignment titleAlignment = Qt::AlignCenter;
-    int titleIndent = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// Fills its bounds with a vertical gradient, first colour at the top; without one it draws
-// nothing.
-class GradientView : public QWidget {
-    Q_OBJECT
-public:
-    explicit GradientView(std::optional<QLinearGradient> gradient, QWidget* parent = nullptr);
-    std::optional<QLinearGradient> gradient;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// Stands in for a translucent material behind the window: paints the material's tint of the
-// current appearance, a soft wash over what would show through.
-class VisualEffectView : public QWidget {
-    Q_OBJECT
-public:
-    explicit VisualEffectView(int material, QWidget* parent = nullptr);
-    int material;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A plain view that paints a background, a corner radius and a 1-point border: a card, the
-// solid background and the sidebar separator.
-class LayerView : public QWidget {
-    Q_OBJECT
-public:
-    explicit LayerView(QWidget* parent = nullptr);
-    std::optional<QColor> background;
-    std::optional<QColor> border;
-    double cornerRadius = 0;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 class PreferencesWindowController : public QObject {
@@ -115,7 +50,7 @@ public:
     bool isOpen() const;
     // The whole content for the current theme.
     QWidget* buildContent();
-    // The six tabs in their fixed order: sign, colors, menubar, theme, diagnostics, about.
+    // The tabs in the order of preferencesTabs, each built by its own file.
     std::vector<TabItem> tabItems();
 
     void applyWindowChrome(const AppTheme& theme);
@@ -148,49 +83,14 @@ public:
     // Whether the content is drawn dark: the theme's appearance, else the system's.
     bool isDark() const;
 
-    // Tabs.
-    TabItem makeSignTab();
-    TabItem makeColorsTab();
-    TabItem makeMenuBarTab();
-    TabItem makeThemeTab();
-    TabItem makeDiagnosticsTab();
-    TabItem makeAboutTab();
-    QWidget* startAtLoginRow();
-
-    // Actions of the tabs' controls.
-    void signTextSizeChanged(Slider* slider);
-    void signSwipeAlphaChanged(Slider* slider);
-    void showSignSwipeToggled(QAbstractButton* checkbox);
-    void showSignSelectToggled(QAbstractButton* checkbox);
-    void heatMapToggled(QAbstractButton* checkbox);
-    void showSpaceNameToggled(QAbstractButton* checkbox);
-    void instantSwitchToggled(QAbstractButton* checkbox);
-    // Writes or removes the autostart entry; a failure shows in `problem` and the checkbox
-    // goes back to what the entry says.
-    void startAtLoginToggled(QAbstractButton* checkbox, QLabel* problem);
-    void heatPaletteSelected(QComboBox* popUp);
-    void colorModeChanged(QComboBox* popUp);
-    void paletteSelected(QComboBox* popUp);
-    void widthModeChanged(QComboBox* popUp);
-    void themeSelected(QComboBox* popUp);
-    void spaceColorChanged(ColorWell* well);
-    // The Diagnostics tab's buttons (the gathering itself is DiagnosticLog's).
-    void copyDiagnosticLog(QAbstractButton* button);
-    void copyLogCommand();
-    void openWebsite();
-
-    // The product website: a setting, with these defaults.
-    static constexpr std::string_view websiteHostKey = "WebsiteHost";
-    static constexpr std::string_view websiteAddressKey = "WebsiteAddress";
-    static constexpr std::string_view defaultWebsiteHost = "zonelet.example";
-    static constexpr std::string_view defaultWebsiteAddress = "https://zonelet.example/";
-    static std::string websiteHost();
-    static std::string websiteAddress();
+    // The theme pop-up changed the theme: the window is built again in it, on the Theme tab.
+    void themeChanged();
 
     static constexpr double contentWidth = 600;
     static constexpr double contentHeight = 520;
     static constexpr double themedRootHeight = 548;
 
+    // The tab shown, as its tabIndex().
     int selectedTabIndex = 0;
     // A build for a picture of one tab: only the tab at selectedTabIndex gets its controls, the
     // others an empty view (their titles still show). The pictures look the same; the window

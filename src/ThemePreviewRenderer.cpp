@@ -33,8 +33,6 @@ namespace zonelet {
 namespace {
 
 // Tab file names by tab index.
-constexpr const char* kTabFileNames[] = {"label", "colors", "menubar", "theme", "diagnostics", "about"};
-
 std::string lowercase(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
@@ -249,8 +247,7 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
     QDir().mkpath(QString::fromStdString(directory));  // a failure shows up as failed writes
 
     auto& store = PreferencesStore::shared();
-    const auto storedName = store.object("ThemeName");
-    const std::string remembered = storedName.isString() ? *storedName.asString() : "Alpine";
+    const std::string remembered = store.text(settings::themeName);
     SpaceManager::shared().reload();
 
     // The theme passes through every name and back: the settings file sees only where it ends.
@@ -260,11 +257,12 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
     prefs.buildsSelectedTabOnly = true;  // a picture shows one tab
     for (auto& theme : AppTheme::all()) {
         store.setThemeName(theme.name);
-        const int tabs = theme.name == "Alpine" ? 6 : 1;
-        for (int tab = 0; tab < tabs; ++tab) {
+        // The default theme shows every tab, the others their first.
+        const std::size_t tabs = theme.name == settings::themeName.textDefault ? preferencesTabCount : 1;
+        for (std::size_t tab = 0; tab < tabs; ++tab) {
             auto* window = prefs.window();
             if (!window) continue;
-            prefs.selectedTabIndex = tab;
+            prefs.selectedTabIndex = tabIndex(preferencesTabs[tab].tab);
             // Laid out as the window's content but painted only into the picture: with updates
             // off, showing it paints nothing.
             auto* built = prefs.buildContent();
@@ -274,7 +272,8 @@ std::optional<int> ThemePreviewRenderer::runIfRequested(const std::vector<std::s
             if (!content) continue;
             content->setUpdatesEnabled(true);
             writer.write(grab(*content),
-                         directory + "/prefs-" + lowercase(theme.name) + "-" + kTabFileNames[tab] + ".png");
+                         directory + "/prefs-" + lowercase(theme.name) + "-" +
+                             std::string(preferencesTabs[tab].pictureName) + ".png");
         }
         writer.write(renderMenuMock(theme), directory + "/menu-" + lowercase(theme.name) + ".png");
     }

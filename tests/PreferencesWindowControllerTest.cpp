@@ -390,7 +390,7 @@ TEST_F(PreferencesWindowTest, AnUnknownWidthModeShowsFitToTitleAndIsNotRewritten
 
 TEST_F(PreferencesWindowTest, APaletteSpreadsOverTheDesktopsAndOutOfRangeChoicesDoNothing) {
     addDisplay(3);
-    auto& prefs = open("Alpine", 1);
+    open("Alpine", 1);
     auto* palette = control<QComboBox>("Palette");
     choose(palette, "Vivid");
     auto colors = PreferencesStore::shared().spaceColors();
@@ -400,12 +400,12 @@ TEST_F(PreferencesWindowTest, APaletteSpreadsOverTheDesktopsAndOutOfRangeChoices
 
     int before = posts();
     palette->setCurrentIndex(-1);
-    prefs.paletteSelected(palette);
+    emit palette->activated(-1);
     EXPECT_EQ(posts(), before);
     // The colour mode pop-up with no item chosen changes nothing either.
     auto* mode = control<QComboBox>("ColorMode");
     mode->setCurrentIndex(-1);
-    prefs.colorModeChanged(mode);
+    emit mode->activated(-1);
     EXPECT_EQ(posts(), before);
 }
 
@@ -445,7 +445,7 @@ TEST_F(PreferencesWindowTest, AnEmptyRegistryStillShowsTheHeaderAndPopUps) {
 TEST_F(PreferencesWindowTest, AColourWellChangesOnlyItsDesktopsColourOfTheMode) {
     addDisplay(2);
     world->defaults->set("ColorMode", "colorForeground");
-    auto& prefs = open("Alpine", 1);
+    open("Alpine", 1);
     auto spaces = SpaceManager::shared().ordinarySpaces();
     auto before = PreferencesStore::shared().colorConfig(spaces[0].uuid);
     auto* well = control<ColorWell>(("well-" + std::to_string(spaces[0].spaceID)).c_str());
@@ -460,7 +460,7 @@ TEST_F(PreferencesWindowTest, AColourWellChangesOnlyItsDesktopsColourOfTheMode) 
     // A well whose desktop went away changes nothing.
     well->setTag(999999);
     int posted = posts();
-    prefs.spaceColorChanged(well);
+    emit well->colorChosen(QColor(1, 2, 3));
     EXPECT_EQ(posts(), posted);
     EXPECT_EQ(PreferencesStore::shared().spaceColors(), colors);
 }
@@ -526,13 +526,13 @@ TEST_F(PreferencesWindowTest, TheAboutTabShowsTheBundleAndOpensOnlyAWebAddress) 
     EXPECT_EQ(world->workspace.openedURLs.back(), "https://zonelet.example/");
 
     world->defaults->set("WebsiteAddress", "file:///etc/passwd");
-    prefs.openWebsite();
+    website->click();
     EXPECT_EQ(world->workspace.openedURLs.back(), "https://zonelet.example/");
     world->defaults->set("WebsiteAddress", "https://help.zonelet.example/desk");
     world->defaults->set("WebsiteHost", "help.zonelet.example");
     prefs.showWindow();
     EXPECT_EQ(control<QPushButton>("website")->text(), "help.zonelet.example");
-    prefs.openWebsite();
+    control<QPushButton>("website")->click();
     EXPECT_EQ(world->workspace.openedURLs.back(), "https://help.zonelet.example/desk");
 
     // Without those values in the bundle, the tab says so instead.

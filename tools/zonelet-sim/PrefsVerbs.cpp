@@ -42,11 +42,10 @@ void clickTab(PreferencesWindowController& prefs, int index) {
 // Brings the tab that holds `control` to the front, as a user does before using it.
 void revealTab(PreferencesWindowController& prefs, QWidget* control) {
     auto* content = prefs.contentView();
-    static const char* const ids[] = {"sign", "colors", "menubar", "theme", "diagnostics", "about"};
-    for (int i = 0; i < 6; ++i) {
-        auto* tab = content->findChild<QWidget*>(ids[i]);
+    for (auto& info : zonelet::preferencesTabs) {
+        auto* tab = content->findChild<QWidget*>(QString::fromUtf8(info.identifier.data(), qsizetype(info.identifier.size())));
         if (tab && tab->isAncestorOf(control)) {
-            if (!control->isVisibleTo(content)) clickTab(prefs, i);
+            if (!control->isVisibleTo(content)) clickTab(prefs, zonelet::tabIndex(info.tab));
             return;
         }
     }
