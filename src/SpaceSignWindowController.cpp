@@ -1,12 +1,8 @@
 #include "SpaceSignWindowController.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "AppContext.h"
 #include "CGSPrivate.h"
@@ -15,7 +11,6 @@
 #include "SpaceHeatTracker.h"
 #include "SpaceManager.h"
 #include "platform/Animator.h"
-#include "platform/Fonts.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 
@@ -49,189 +44,6 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 platform::Animator animator() { return platform::Animator(*services().mainQueue); }
 
 }  // namespace
-
-// SignLabel -----------------------------------------------------------------------------------
-
-void SignLabel::setStringValue(std::string text) {
-    text_ = std::move(text);
-    owner_.update();
-}
-
-void SignLabel::setFont(QFont font) {
-    font_ = std::move(font);
-    owner_.update();
-}
-
-void SignLabel::setTextColor(QColor color) {
-    color_ = color;
-    owner_.update();
-}
-
-// SignView ------------------------------------------------------------------------------------
-
-QFont SignView::signFont() {
-    QFont font = platform::generalSystemFont();
-    double size = PreferencesStore::shared().signTextSize();
-    // A size the toolkit cannot draw (zero, negative, not a number) gets the smallest one.
-    int pixels = std::isfinite(size) ? static_cast<int>(std::lround(std::clamp(size, 1.0, 4096.0))) : 1;
-    font.setPixelSize(pixels);
-    font.setWeight(QFont::ExtraBold);
-    return font;
-}
-
-SignView::SignView(const std::string& text) : QWidget(nullptr), label(*this) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    label.setStringValue(text);
-    label.setFont(signFont());
-    applyHeat();
-    prefsObservation_ = services().notificationCenter->addObserver(
-        std::string(PreferencesStore::didChange), [this] { prefsChanged(); });
-}
-
-void SignView::applyHeat() {
-    auto palette = PreferencesStore::shared().heatPalette();
-    QColor cold = palette.cold.color();
-    QColor hot = palette.hot.color();
-    fill_ = blend(cold, hot, heat);
-    borderWidth_ = heat <= noBorderUpTo ? 0.0 : std::max(borderPerHeat * heat, minimumBorder);
-    QColor rim = palette.rim.color();
-    rim.setAlphaF(static_cast<float>(std::clamp(heat, 0.0, 1.0)));
-    borderColor_ = rim;
-    label.setTextColor(textColorFor(fill_));
-    update();
-}
-
-void SignView::prefsChanged() {
-    label.setFont(signFont());
-    applyHeat();
-}
-
-namespace {
-// Colour components in double precision: Qt keeps 16 bits per channel, and its float accessors
-// would move a fill of luminance 0.6 just above the threshold.
-struct Components {
-    double r, g, b, a;
-};
-Components components(const QColor& c) {
-    QRgba64 v = c.toRgb().rgba64();
-    return {v.red() / 65535.0, v.green() / 65535.0, v.blue() / 65535.0, v.alpha() / 65535.0};
-}
-quint16 channel(double v) { return static_cast<quint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535.0)); }
-}  // namespace
-
-QColor SignView::blend(const QColor& a, const QColor& b, double t) {
-    t = t < 0 ? 0 : (t >= 1 ? 1 : t);
-    if (!a.isValid() || !b.isValid()) return a;
-    auto x = components(a), y = components(b);
-    auto mix = [t](double p, double q) { return channel(p + t * (q - p)); };
-    return QColor(QRgba64::fromRgba64(mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b), mix(x.a, y.a)));
-}
-
-double SignView::luminance(const QColor& c) {
-    if (!c.isValid()) return 0;
-    auto v = components(c);
-    return 0.299 * v.r + 0.587 * v.g + 0.114 * v.b;
-}
-
-QColor SignView::textColorFor(const QColor& fill) {
-    return luminance(fill) > blackTextAbove ? QColor(Qt::black) : QColor(Qt::white);
-}
-
-QRectF SignView::labelRect() const {
-    QFontMetricsF metrics(label.font());
-    double available = std::max(0.0, width() - 2 * horizontalMargin);
-    double w = std::min(metrics.horizontalAdvance(qs(label.stringValue())), available);
-    double h = metrics.height();
-    return QRectF((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-QString SignView::displayedText() const {
-    QFontMetricsF metrics(label.font());
-    return metrics.elidedText(qs(label.stringValue()), Qt::ElideRight, labelRect().width());
-}
-
-void SignView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF bounds = rect();
-    QPainterPath panel;
-    panel.addRoundedRect(bounds, cornerRadius, cornerRadius);
-    p.fillPath(panel, fill_);
-    if (borderWidth_ > 0) {
-        // The rim lies inside the panel, as a layer border does.
-        double inset = borderWidth_ / 2;
-        QPainterPath rim;
-        rim.addRoundedRect(bounds.adjusted(inset, inset, -inset, -inset), cornerRadius - inset,
-                           cornerRadius - inset);
-        p.setPen(QPen(borderColor_, borderWidth_));
-        p.drawPath(rim);
-    }
-    p.setFont(label.font());
-    p.setPen(label.textColor());
-    p.drawText(labelRect(), Qt::AlignCenter | Qt::TextSingleLine, displayedText());
-}
-
-// TourOverlayView -----------------------------------------------------------------------------
-
-TourOverlayView::TourOverlayView(const QRect& frame) : QWidget(nullptr), radius_(frame.height() / 2.0) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setGeometry(frame);
-}
-
-QFont TourOverlayView::textFont() {
-    QFont font = platform::generalSystemFont();
-    font.setPixelSize(static_cast<int>(fontSize));
-    font.setWeight(QFont::DemiBold);
-    return font;
-}
-
-QRectF TourOverlayView::textRect() const {
-    QFontMetricsF metrics(textFont());
-    double stackMax = std::max(0.0, width() - 2 * minimumMargin);
-    double textWidth = std::min(metrics.horizontalAdvance(text), std::max(0.0, stackMax - indicatorSize - spacing));
-    double stack = indicatorSize + spacing + textWidth;
-    double x = (width() - stack) / 2 + indicatorSize + spacing;
-    return QRectF(x, (height() - metrics.height()) / 2, textWidth, metrics.height());
-}
-
-QRectF TourOverlayView::indicatorRect() const {
-    auto t = textRect();
-    return QRectF(t.x() - spacing - indicatorSize, (height() - indicatorSize) / 2, indicatorSize,
-                  indicatorSize);
-}
-
-void TourOverlayView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(rect(), radius_, radius_);
-    p.fillPath(capsule, QColor::fromRgbF(0, 0, 0, static_cast<float>(backgroundAlpha)));
-
-    // The spinner: twelve spokes, the leading one brightest; it turns with the clock.
-    auto box = indicatorRect();
-    double now = AppContext::exists() && services().mainQueue ? services().mainQueue->now() : 0;
-    int lead = static_cast<int>(std::floor(now * 12)) % 12;
-    p.save();
-    p.translate(box.center());
-    for (int i = 0; i < 12; ++i) {
-        int age = (lead - i + 12) % 12;
-        QColor spoke = Qt::white;
-        spoke.setAlphaF(static_cast<float>(1.0 - age * 0.07));
-        p.setPen(QPen(spoke, 2.4, Qt::SolidLine, Qt::RoundCap));
-        double angle = i * std::numbers::pi / 6;
-        double r0 = box.width() * 0.24, r1 = box.width() * 0.46;
-        p.drawLine(QPointF(std::sin(angle) * r0, -std::cos(angle) * r0),
-                   QPointF(std::sin(angle) * r1, -std::cos(angle) * r1));
-    }
-    p.restore();
-
-    QFontMetricsF metrics(textFont());
-    p.setFont(textFont());
-    p.setPen(Qt::white);
-    auto t = textRect();
-    p.drawText(t, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-               metrics.elidedText(text, Qt::ElideRight, t.width()));
-}
 
 // The controller ------------------------------------------------------------------------------
 

@@ -20,103 +20,15 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Window.h"
+// The views of the controller's windows, for the callers that look into them.
+#include "SignView.h"
+#include "TourOverlayView.h"
 
 namespace zonelet {
 
 struct SpaceInfo;
 class MissionControlWatcher;
 class SpaceManager;
-
-// The text field of a sign: its text, font and colour. The sign view draws it.
-class SignLabel {
-public:
-    explicit SignLabel(QWidget& owner) : owner_(owner) {}
-    const std::string& stringValue() const { return text_; }
-    void setStringValue(std::string text);
-    const QFont& font() const { return font_; }
-    void setFont(QFont font);
-    QColor textColor() const { return color_; }
-    void setTextColor(QColor color);
-
-private:
-    QWidget& owner_;
-    std::string text_;
-    QFont font_;
-    QColor color_ = Qt::white;
-};
-
-// The content of a sign window: a rounded panel filled between the heat palette's cold and hot
-// colours by `heat`, with a rim that grows with it, and the name in heavy type, black or white
-// by the fill's luminance, cut off at its end inside 40-point margins.
-class SignView : public QWidget {
-public:
-    static constexpr double cornerRadius = 40;
-    static constexpr double horizontalMargin = 40;
-    static constexpr double noBorderUpTo = 0.05;
-    static constexpr double minimumBorder = 2;
-    static constexpr double borderPerHeat = 4;
-    static constexpr double blackTextAbove = 0.6;
-
-    explicit SignView(const std::string& text);
-
-    SignLabel label;
-    double heat = 0;
-
-    // Recomputes fill, border and text colour from `heat` and the current heat palette.
-    void applyHeat();
-    // PreferencesStoreDidChange: the font from the text size, then the colours.
-    void prefsChanged();
-
-    QColor fillColor() const { return fill_; }
-    double borderWidth() const { return borderWidth_; }
-    QColor borderColor() const { return borderColor_; }
-    // Where the label sits in the view and the text it shows after truncation.
-    QRectF labelRect() const;
-    QString displayedText() const;
-
-    // The system font at the sign text size, heavy.
-    static QFont signFont();
-    static QColor blend(const QColor& a, const QColor& b, double t);
-    static double luminance(const QColor& c);
-    // Black on a fill lighter than 0.6, white otherwise.
-    static QColor textColorFor(const QColor& fill);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QColor fill_;
-    double borderWidth_ = 0;
-    QColor borderColor_;
-    platform::Observation prefsObservation_;
-};
-
-// The capsule shown during the start-up tour: a spinner painted here and the stand-by text.
-class TourOverlayView : public QWidget {
-public:
-    static constexpr double windowWidth = 520;
-    static constexpr double windowHeight = 96;
-    static constexpr double backgroundAlpha = 0.72;
-    static constexpr double indicatorSize = 24;
-    static constexpr double spacing = 16;
-    static constexpr double minimumMargin = 28;
-    static constexpr double fontSize = 22;
-    static constexpr const char* text = "Initializing desktops, stand by";
-
-    explicit TourOverlayView(const QRect& frame);
-
-    double cornerRadius() const { return radius_; }
-    static QFont textFont();
-    // The indicator's and the text's rectangles in the view.
-    QRectF indicatorRect() const;
-    QRectF textRect() const;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    double radius_;
-};
 
 class SpaceSignWindowController {
 public:
@@ -131,9 +43,16 @@ public:
     static constexpr double dismissFade = 0.3;
     static constexpr double dismissAbove = 0.05;
     static constexpr double arrivalFade = 0.5;
-    static constexpr unsigned signBehavior = 324;
-    static constexpr unsigned showingActiveBehavior = 72;
-    static constexpr unsigned overlayBehavior = 81;
+    // A sign: managed with its desktop, out of window cycling, allowed beside full-screen windows.
+    static constexpr unsigned signBehavior = platform::collection::managed | platform::collection::ignoresCycle |
+                                             platform::collection::fullScreenAuxiliary;
+    // The signs in front while all are shown: transient instead of managed, out of window cycling.
+    static constexpr unsigned showingActiveBehavior =
+        platform::collection::transient | platform::collection::ignoresCycle;
+    // The tour overlay: on every desktop, stationary, out of window cycling.
+    static constexpr unsigned overlayBehavior = platform::collection::canJoinAllSpaces |
+                                                platform::collection::stationary |
+                                                platform::collection::ignoresCycle;
     static constexpr double overlayFadeIn = 0.2;
     static constexpr double overlayFadeOut = 0.25;
     static constexpr int spacesSelectorAll = 7;

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The content of a desktop label's window: the panel, its heat tint and the desktop's name.
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+#include <string>
+
+#include "platform/NotificationCenter.h"
+
+namespace zonelet {
+
+// The text field of a sign: its text, font and colour. The sign view draws it.
+class SignLabel {
+public:
+    explicit SignLabel(QWidget& owner) : owner_(owner) {}
+    const std::string& stringValue() const { return text_; }
+    void setStringValue(std::string text);
+    const QFont& font() const { return font_; }
+    void setFont(QFont font);
+    QColor textColor() const { return color_; }
+    void setTextColor(QColor color);
+
+private:
+    QWidget& owner_;
+    std::string text_;
+    QFont font_;
+    QColor color_ = Qt::white;
+};
+
+// The content of a sign window: a rounded panel filled between the heat palette's cold and hot
+// colours by `heat`, with a rim that grows with it, and the name in heavy type, black or white
+// by the fill's luminance, cut off at its end inside 40-point margins.
+class SignView : public QWidget {
+public:
+    static constexpr double cornerRadius = 40;
+    static constexpr double horizontalMargin = 40;
+    static constexpr double noBorderUpTo = 0.05;
+    static constexpr double minimumBorder = 2;
+    static constexpr double borderPerHeat = 4;
+    static constexpr double blackTextAbove = 0.6;
+
+    explicit SignView(const std::string& text);
+
+    SignLabel label;
+    double heat = 0;
+
+    // Recomputes fill, border and text colour from `heat` and the current heat palette.
+    void applyHeat();
+    // PreferencesStoreDidChange: the font from the text size, then the colours.
+    void prefsChanged();
+
+    QColor fillColor() const { return fill_; }
+    double borderWidth() const { return borderWidth_; }
+    QColor borderColor() const { return borderColor_; }
+    // Where the label sits in the view and the text it shows after truncation.
+    QRectF labelRect() const;
+    QString displayedText() const;
+
+    // The system font at the sign text size, heavy.
+    static QFont signFont();
+    static QColor blend(const QColor& a, const QColor& b, double t);
+    static double luminance(const QColor& c);
+    // Black on a fill lighter than 0.6, white otherwise.
+    static QColor textColorFor(const QColor& fill);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor fill_;
+    double borderWidth_ = 0;
+    QColor borderColor_;
+    platform::Observation prefsObservation_;
+};
+
+}  // namespace zonelet
