@@ -232,9 +232,8 @@ int main(int argc, char** argv) {
         logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
         services.processes = logFileReader.get();
         // The names chosen in the program are the workspaces' names in the bar too ("3:Mail").
-        auto publish = [&i3desktop, &world] { i3desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
-        publish();
-        namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
+        i3desktop->followNames(*world.defaults, std::string(zonelet::SpaceManager::defaultsKey), world.defaultCenter,
+                               std::string(zonelet::SpaceManager::didChange));
     } else if (!simReason.empty()) {
         world.log.log("Running on the simulated desktop: " + simReason);
     }

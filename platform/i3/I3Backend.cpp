@@ -85,6 +85,9 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
         if (log) log->log(line);
     });
     client->setListener({[this] { windowServer.refresh(); }, [this](const Event& e) { windowServer.eventArrived(e); }});
+    // The outputs are read again when the screens change too: sway 1.7 sends no output events.
+    screensObservation_ = options.defaultCenter->addObserver(std::string(notifications::screenParametersDidChange),
+                                                             [this] { windowServer.eventArrived(OutputEvent{"screens"}); });
     windowServer.refresh();
 }
 
@@ -104,6 +107,20 @@ void I3Backend::fill(Services& s) {
     s.application = &application;
     s.windows = &windows;
     s.statusBar = &statusBar;
+}
+
+void I3Backend::followNames(const Defaults& defaults, std::string key, NotificationCenter& center,
+                            std::string changed) {
+    auto publish = [this, &defaults, key] {
+        std::map<std::string, std::string, std::less<>> names;
+        auto stored = defaults.object(key);
+        if (auto* dict = stored.asDictionary())
+            for (auto& [uuid, value] : *dict)
+                if (auto* text = value.asString()) names.emplace(uuid, *text);
+        windowServer.setChosenNames(std::move(names));
+    };
+    publish();
+    namesObservation_ = center.addObserver(changed, publish);
 }
 
 Probe probe() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/Defaults.h"
 #include "platform/DockSwitcher.h"
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
@@ -83,6 +84,10 @@ public:
 
     void fill(Services& services);
 
+    // Gives the workspaces the names kept in `defaults` under `key` (a dictionary of uuid to
+    // name), now and whenever `center` posts `changed`.
+    void followNames(const Defaults& defaults, std::string key, NotificationCenter& center, std::string changed);
+
     std::unique_ptr<x11::X11Connection> connection;
     std::unique_ptr<I3Client> client;
     WorkspaceIdentities identities;
@@ -99,6 +104,8 @@ public:
 
 private:
     int serverListener_ = 0;
+    Observation screensObservation_;
+    Observation namesObservation_;
 };
 
 }  // namespace platform::i3

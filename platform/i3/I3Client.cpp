@@ -147,8 +147,8 @@ bool I3Client::open(std::string& error) {
     }
     auto commands = I3Socket::connect(*path, error);
     if (!commands) return false;
-    auto events = I3Socket::connect(*path, error);
-    if (!events) return false;
+    auto eventsSocket = I3Socket::connect(*path, error);
+    if (!eventsSocket) return false;
 
     // Who answers: and whether it answers at all.
     if (!commands->send(message::getVersion, {}, error)) return false;
@@ -159,19 +159,28 @@ bool I3Client::open(std::string& error) {
         error = "its get_version reply " + version.error;
         return false;
     }
-    if (!events->send(message::subscribe, R"(["workspace","output"])", error)) return false;
-    auto subscribed = events->receive(kReplySeconds, error);
-    if (!subscribed) return false;
-    if (subscribed->type != message::subscribe) {
-        error = "it answered the subscription with a " + typeName(subscribed->type);
-        return false;
-    }
-    if (auto ok = parseSubscribeReply(subscribed->payload); !ok) {
+    // sway 1.7 has no output events and refuses a subscription that asks for them; there the
+    // workspaces alone are followed (outputs then through the screens' changes).
+    bool subscribed = false;
+    for (const char* events : {R"(["workspace","output"])", R"(["workspace"])"}) {
+        if (!eventsSocket->send(message::subscribe, events, error)) return false;
+        auto reply = eventsSocket->receive(kReplySeconds, error);
+        if (!reply) return false;
+        if (reply->type != message::subscribe) {
+            error = "it answered the subscription with a " + typeName(reply->type);
+            return false;
+        }
+        auto ok = parseSubscribeReply(reply->payload);
+        if (ok) {
+            subscribed = true;
+            outputEvents_ = std::string_view(events).find("output") != std::string_view::npos;
+            break;
+        }
         error = "its subscribe reply " + ok.error;
-        return false;
     }
+    if (!subscribed) return false;
     commands_ = std::move(commands);
-    events_ = std::move(events);
+    events_ = std::move(eventsSocket);
     version_ = std::move(version.value);
     notifier_ = std::make_unique<QSocketNotifier>(events_->fd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { eventsReadable(); });

@@ -79,6 +79,8 @@ public:
     bool connect(std::string& error);
     bool isConnected() const { return commands_ != nullptr; }
     const std::optional<Version>& version() const { return version_; }
+    // Whether the window manager sends output events (sway 1.7 does not).
+    bool hasOutputEvents() const { return outputEvents_; }
 
     // A request and its reply's payload; none when not connected or the connection broke (then
     // logged and retried later).
@@ -112,6 +114,7 @@ private:
     int attempts_ = 0;
     int connections_ = 0;
     bool delivering_ = false;
+    bool outputEvents_ = false;
 };
 
 }  // namespace platform::i3

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program on a real i3 or sway, started by scripts/i3-desktop (two outputs): the desktops
+// are the window manager's workspaces per output, a rename from the menu is the workspace's
+// name in get_workspaces, a workspace that vanished comes back with its name, and an outside
+// `workspace number 3` shows workspace 3's label on its output. Elsewhere every case skips.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "AppContext.h"
+#include "MenuBarController.h"
+#include "SpaceManager.h"
+#include "SpaceRowView.h"
+#include "platform/Defaults.h"
+#include "platform/i3/I3Backend.h"
+#include "platform/qt/QtMainQueueDriver.h"
+#include "platform/sim/World.h"
+
+namespace {
+
+std::string desktop() {
+    const char* v = std::getenv("ZONELET_I3_DESKTOP");
+    return v ? v : "";
+}
+
+// The window manager's own answer, as another program gets it.
+nlohmann::json ask(const char* type) {
+    QProcess p;
+    p.start(desktop() == "sway" ? "swaymsg" : "i3-msg", {"-t", type});
+    p.waitForFinished(5000);
+    return nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+}
+
+void outside(const std::string& command) {
+    QProcess p;
+    p.start(desktop() == "sway" ? "swaymsg" : "i3-msg", {QString::fromStdString(command)});
+    p.waitForFinished(5000);
+}
+
+std::vector<std::string> workspaceNames() {
+    std::vector<std::string> out;
+    auto list = ask("get_workspaces");
+    if (list.is_array())
+        for (auto& w : list) out.push_back(w.value("name", ""));
+    return out;
+}
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Runs Qt's event loop (and with it the main queue's driver) until `done` or the time is up.
+bool waitFor(const std::function<bool()>& done, double seconds) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done()) return true;
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+class I3Desktop : public testing::Test {
+protected:
+    void SetUp() override {
+        if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
+        outside("workspace number 1");
+        sim::WorldOptions options;
+        options.realClock = &clock;
+        world = std::make_unique<sim::World>(options);
+        driver = std::make_unique<platform::qt::QtMainQueueDriver>(world->queue);
+        auto probe = platform::i3::probe();
+        ASSERT_TRUE(probe.client) << probe.reason;
+        EXPECT_EQ(probe.client->version()->sway, desktop() == "sway");
+        platform::i3::BackendOptions o;
+        o.queue = &world->queue;
+        o.defaultCenter = &world->defaultCenter;
+        o.distributedCenter = &world->distributedCenter;
+        o.log = &world->log;
+        o.identitiesFile = temporary.path().toStdString() + "/i3-workspaces.json";
+        backend = std::make_unique<platform::i3::I3Backend>(std::move(probe.connection), std::move(probe.client), o);
+        services = world->services();
+        backend->fill(services);
+        context = std::make_unique<zonelet::AppContext>(services);
+        backend->followNames(*world->defaults, std::string(zonelet::SpaceManager::defaultsKey), world->defaultCenter,
+                             std::string(zonelet::SpaceManager::didChange));
+        observer = backend->workspace.notificationCenter().addObserver(
+            std::string(platform::notifications::activeSpaceDidChange), [] { zonelet::SpaceManager::shared().reload(); });
+        zonelet::SpaceManager::shared().reload();
+    }
+    void TearDown() override {
+        observer = {};
+        context.reset();
+        backend.reset();
+        driver.reset();
+        world.reset();
+    }
+
+    const zonelet::SpaceInfo* spaceOfWorkspace(int num) {
+        for (auto& s : zonelet::SpaceManager::shared().spaces())
+            if (s.spaceID == static_cast<std::uint64_t>(num) + 1) return &s;
+        return nullptr;
+    }
+    // The menu as it opens, and the row of a desktop in it.
+    zonelet::SpaceRowView* rowOf(zonelet::MenuBarController& menuBar, const zonelet::SpaceInfo& space) {
+        auto& menu = *menuBar.statusItem().menu();
+        menuBar.menuNeedsUpdate(menu);
+        for (auto& item : menu.items())
+            if (auto* row = dynamic_cast<zonelet::SpaceRowView*>(item->view()); row && row->space() == space) return row;
+        return nullptr;
+    }
+
+    QTemporaryDir temporary;
+    platform::qt::RealClock clock;
+    std::unique_ptr<sim::World> world;
+    std::unique_ptr<platform::qt::QtMainQueueDriver> driver;
+    std::unique_ptr<platform::i3::I3Backend> backend;
+    platform::Services services;
+    std::unique_ptr<zonelet::AppContext> context;
+    platform::Observation observer;
+};
+
+TEST_F(I3Desktop, TheDesktopsAreEachOutputsWorkspacesAndTheFocusedOneIsActive) {
+    outside("workspace number 2");
+    ASSERT_TRUE(waitFor([&] { return spaceOfWorkspace(2) && zonelet::SpaceManager::shared().activeSpaceID() == 3u; }, 5));
+    auto workspaces = ask("get_workspaces");
+    ASSERT_TRUE(workspaces.is_array());
+    auto& spaces = zonelet::SpaceManager::shared().spaces();
+    ASSERT_EQ(spaces.size(), workspaces.size());
+    for (auto& w : workspaces) {
+        auto* s = spaceOfWorkspace(w["num"].get<int>());
+        ASSERT_TRUE(s) << w.dump();
+        EXPECT_EQ(s->displayUUID, w["output"].get<std::string>());
+    }
+    auto displays = services.screens->displays();
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_LT(displays[0].frame.x, displays[1].frame.x);
+}
+
+TEST_F(I3Desktop, ARenameFromTheMenuIsTheWorkspacesNameAndComesBackWithIt) {
+    outside("workspace number 5");
+    ASSERT_TRUE(waitFor([&] { return zonelet::SpaceManager::shared().activeSpaceID() == 6u; }, 5));
+    zonelet::MenuBarController menuBar;
+    auto* row = rowOf(menuBar, *spaceOfWorkspace(5));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->onCommitRename);
+    row->onCommitRename("Chat");
+    EXPECT_TRUE(waitFor([&] { return has(workspaceNames(), "5:Chat"); }, 5)) << ask("get_workspaces").dump();
+
+    // Left empty, workspace 5 goes; brought back from outside, it has its name again.
+    outside("workspace number 1");
+    ASSERT_TRUE(waitFor([&] { return !spaceOfWorkspace(5); }, 5));
+    EXPECT_FALSE(has(workspaceNames(), "5:Chat"));
+    outside("workspace number 5");
+    EXPECT_TRUE(waitFor([&] { return has(workspaceNames(), "5:Chat"); }, 5)) << ask("get_workspaces").dump();
+    ASSERT_TRUE(waitFor([&] { return spaceOfWorkspace(5); }, 5));
+    EXPECT_EQ(zonelet::SpaceManager::shared().displayName(*spaceOfWorkspace(5)), "Chat");
+}
+
+// The program's windows that are mapped now: their frames in root coordinates.
+std::vector<QRect> mappedProgramWindows() {
+    QProcess p;
+    p.start("xwininfo", {"-root", "-tree"});
+    p.waitForFinished(5000);
+    std::vector<QRect> out;
+    static const QRegularExpression line(R"((0x[0-9a-f]+) .*\("zonelet" "zonelet"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+    for (const auto& text : QString::fromUtf8(p.readAllStandardOutput()).split('\n')) {
+        auto m = line.match(text);
+        if (!m.hasMatch()) continue;
+        QProcess info;
+        info.start("xwininfo", {"-id", m.captured(1)});
+        info.waitForFinished(5000);
+        if (!info.readAllStandardOutput().contains("IsViewable")) continue;
+        out.emplace_back(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    }
+    return out;
+}
+
+TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
+    if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
+    outside("workspace number 1");
+    QTemporaryDir config;
+    QProcess program;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_STATE_HOME", config.path() + "/state");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("ZONELET_BACKEND");
+    program.setProcessEnvironment(env);
+    program.start(ZONELET_PATH, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    std::string errors;
+    auto read = [&] {
+        program.waitForReadyRead(10);
+        errors += program.readAllStandardError().toStdString();
+    };
+    // Started, with its workspace identities written: it reads the window manager's workspaces.
+    EXPECT_TRUE(waitFor([&] { read(); return QFile::exists(config.path() + "/zonelet/i3-workspaces.json"); }, 10)) << errors;
+    waitFor([&] { read(); return false; }, 2.5);
+
+    // Workspace 3 on the second output.
+    outside("focus output right");
+    outside("workspace number 3");
+    QRect output;
+    for (auto& o : ask("get_outputs"))
+        if (o.value("current_workspace", nlohmann::json()).is_string() && o["current_workspace"] == "3")
+            output = QRect(o["rect"]["x"].get<int>(), o["rect"]["y"].get<int>(), o["rect"]["width"].get<int>(),
+                           o["rect"]["height"].get<int>());
+    ASSERT_FALSE(output.isEmpty()) << ask("get_outputs").dump();
+    ASSERT_GT(output.x(), 0) << "workspace 3 is on the second output";
+    bool shown = waitFor([&] {
+        read();
+        for (auto& w : mappedProgramWindows())
+            if (w.width() > 300 && w.height() > 100 && output.contains(w)) return true;
+        return false;
+    }, 3);
+    program.terminate();
+    program.waitForFinished(5000);
+    errors += program.readAllStandardError().toStdString();
+    EXPECT_TRUE(shown) << errors;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(errors.find("i3 IPC:"), std::string::npos) << errors;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
