@@ -2,9 +2,10 @@
 #pragma once
 // Every port of a run on i3 or sway. The desktops come from the window manager's IPC (see
 // I3WindowServer); the rest is the X11 backend's, on Qt's xcb connection: on i3 the X server
-// itself, on sway its Xwayland. The labels are X11 label windows, bound to their workspaces
-// directly, so there is no tour; the tray is Qt's (XEmbed under i3bar, StatusNotifierItem
-// under swaybar or waybar) or the X11 status bar's fallback.
+// itself, on sway its Xwayland. On i3 the labels are X11 label windows; on sway they are
+// overlay layer surfaces (clicks go through to Wayland windows too) and a layer-surface sensor
+// sees the pointer reach the hot corner. The tray is Qt's (XEmbed under i3bar,
+// StatusNotifierItem under swaybar or waybar) or the X11 status bar's fallback.
 
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,9 @@
 #include "platform/i3/I3Client.h"
 #include "platform/i3/I3WindowServer.h"
 #include "platform/i3/WorkspaceIdentities.h"
+#include "platform/wayland/CornerSensor.h"
+#include "platform/wayland/LayerShellWindowHost.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11StatusBar.h"
@@ -101,6 +105,11 @@ public:
     x11::X11Accessibility accessibility;
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
+    // On sway: the labels as layer surfaces and the corner sensor (null on i3).
+    std::unique_ptr<wayland::WaylandConnection> wayland;
+    std::unique_ptr<wayland::LayerShellWindowHost> layerWindows;
+    std::unique_ptr<wayland::SensedEvents> sensedEvents;
+    std::unique_ptr<wayland::LayerCornerSensor> cornerSensor;
 
 private:
     int serverListener_ = 0;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -113,11 +114,12 @@ protected:
         return nullptr;
     }
     // The menu as it opens, and the row of a desktop in it.
-    zonelet::SpaceRowView* rowOf(zonelet::MenuBarController& menuBar, const zonelet::SpaceInfo& space) {
+    zonelet::SpaceRowView* rowOf(zonelet::MenuBarController& menuBar, zonelet::SpaceInfo space) {
         auto& menu = *menuBar.statusItem().menu();
         menuBar.menuNeedsUpdate(menu);
         for (auto& item : menu.items())
             if (auto* row = dynamic_cast<zonelet::SpaceRowView*>(item->view()); row && row->space() == space) return row;
+
         return nullptr;
     }
 
@@ -187,8 +189,58 @@ std::vector<QRect> mappedProgramWindows() {
     return out;
 }
 
+// Whether a label shows on that output now: on i3 a mapped label window inside it; on sway,
+// where labels are layer surfaces, dark pixels across the middle of the output, which shows a
+// white message window.
+bool labelShownOn(const QRect& output) {
+    if (desktop() != "sway") {
+        for (auto& w : mappedProgramWindows())
+            if (w.width() > 300 && w.height() > 100 && output.contains(w)) return true;
+        return false;
+    }
+    QTemporaryDir dir;
+    auto file = dir.path() + "/shot.png";
+    QProcess grim;
+    grim.start("grim", {"-g", QString("%1,%2 %3x%4").arg(output.x()).arg(output.y()).arg(output.width()).arg(output.height()), file});
+    grim.waitForFinished(5000);
+    QImage shot(file);
+    if (shot.isNull()) return false;
+    int dark = 0;
+    int y = shot.height() / 2;
+    for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x)
+        if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    return dark > shot.width() / 8;
+}
+
 TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
+    // Workspace 3 on the second output, behind workspace 2.
+    std::vector<std::pair<int, std::string>> outputs;
+    for (auto& o : ask("get_outputs"))
+        if (o.value("active", false)) outputs.emplace_back(o["rect"]["x"].get<int>(), o["name"].get<std::string>());
+    std::sort(outputs.begin(), outputs.end());
+    ASSERT_EQ(outputs.size(), 2u);
+    outside("focus output " + outputs[1].second);
+    outside("workspace number 3");
+    struct Ended {
+        QProcess& p;
+        ~Ended() {
+            if (p.state() == QProcess::NotRunning) return;
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    };
+    // Workspaces 2 and 3 each hold a window, so that neither vanishes when it is left.
+    QProcess holder3, holder2;
+    Ended holder3Ends{holder3}, holder2Ends{holder2};
+    holder3.start("xmessage", {"-name", "holder3", "workspace 3"});
+    ASSERT_TRUE(holder3.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return ask("get_tree").dump().find("holder3") != std::string::npos; }, 5));
+    outside("workspace number 2");
+    holder2.start("xmessage", {"-name", "holder2", "workspace 2"});
+    ASSERT_TRUE(holder2.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return ask("get_tree").dump().find("holder2") != std::string::npos; }, 5));
+    outside("focus output " + outputs[0].second);
     outside("workspace number 1");
     QTemporaryDir config;
     QProcess program;
@@ -198,6 +250,7 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     env.remove("QT_QPA_PLATFORM");
     env.remove("ZONELET_BACKEND");
     program.setProcessEnvironment(env);
+    Ended programEnds{program};
     program.start(ZONELET_PATH, {});
     ASSERT_TRUE(program.waitForStarted(5000));
     std::string errors;
@@ -207,10 +260,14 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     };
     // Started, with its workspace identities written: it reads the window manager's workspaces.
     EXPECT_TRUE(waitFor([&] { read(); return QFile::exists(config.path() + "/zonelet/i3-workspaces.json"); }, 10)) << errors;
+    // Where a tour runs (it binds the labels by visiting), its end; else the labels are bound.
     waitFor([&] { read(); return false; }, 2.5);
+    if (errors.find("tour start") != std::string::npos) {
+        EXPECT_TRUE(waitFor([&] { read(); return errors.find("tour end") != std::string::npos; }, 20)) << errors;
+    }
+    // The other workspaces' labels are primed twice a second.
+    waitFor([&] { read(); return false; }, 1.0);
 
-    // Workspace 3 on the second output.
-    outside("focus output right");
     outside("workspace number 3");
     QRect output;
     for (auto& o : ask("get_outputs"))
@@ -221,9 +278,7 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     ASSERT_GT(output.x(), 0) << "workspace 3 is on the second output";
     bool shown = waitFor([&] {
         read();
-        for (auto& w : mappedProgramWindows())
-            if (w.width() > 300 && w.height() > 100 && output.contains(w)) return true;
-        return false;
+        return labelShownOn(output);
     }, 3);
     program.terminate();
     program.waitForFinished(5000);
