@@ -192,6 +192,8 @@ void FakeI3::handle(int fd, std::uint32_t type, const std::string& payload) {
         case message::getVersion:
             return sendFrame(fd, type, R"j({"human_readable": "4.22 (fake)", "major": 4, "minor": 22})j");
         case message::subscribe:
+            if (refuseOutputEvents_ && payload.find("output") != std::string::npos)
+                return sendFrame(fd, type, R"({"success": false})");
             for (auto& c : clients_)
                 if (c.fd == fd) c.subscribed = true;
             return sendFrame(fd, type, R"({"success": true})");

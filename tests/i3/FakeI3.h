@@ -38,6 +38,8 @@ public:
     // restart).
     void dropConnections(bool andListener = false);
     void listen();
+    // Refuses a subscription to output events, as sway 1.7 does.
+    void refuseOutputEvents() { refuseOutputEvents_ = true; }
 
     // The window manager's own doing, as another program's command would be.
     void runCommand(const std::string& command);
@@ -75,6 +77,7 @@ private:
     std::vector<std::string> commands_;
     bool dropRequested_ = false;
     bool closeListener_ = false;
+    std::atomic<bool> refuseOutputEvents_{false};
 };
 
 }  // namespace i3test

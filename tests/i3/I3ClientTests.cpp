@@ -257,6 +257,31 @@ TEST_F(I3ClientTest, ARefusedCommandIsLoggedAndTheConnectionStays) {
     EXPECT_TRUE(client->isConnected());
 }
 
+TEST_F(I3ClientTest, OutputEventsAreAskedForWhereTheyExist) { EXPECT_TRUE(client->hasOutputEvents()); }
+
+TEST(I3ClientConnect, AWindowManagerWithoutOutputEventsIsFollowedByItsWorkspaces) {
+    VirtualClock clock;
+    MainQueue queue(clock);
+    QTemporaryDir dir;
+    FakeI3 fake(dir.path().toStdString() + "/ipc.sock");
+    fake.refuseOutputEvents();
+    I3Client::Options options;
+    options.queue = &queue;
+    options.socketPath = [&]() -> std::optional<std::string> { return fake.socketPath(); };
+    int events = 0;
+    I3Client client(std::move(options), {{}, [&](const Event&) { ++events; }});
+    std::string error;
+    ASSERT_TRUE(client.connect(error)) << error;
+    EXPECT_FALSE(client.hasOutputEvents());
+    fake.runCommand("workspace number 3");
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (events == 0 && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(events, 0);
+}
+
 TEST(I3ClientConnect, NoSocketIsAReasonNotARetry) {
     VirtualClock clock;
     MainQueue queue(clock);
