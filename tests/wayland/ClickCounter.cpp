@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A plain window for the end-to-end checks on Wayland compositors: it fills the screen in one
+// A plain window for the end-to-end checks on Wayland compositors: maximized, it fills the screen in one
 // colour and prints "READY" once shown and "CLICK x y" (screen coordinates) for every press, so a
 // script can tell whether a click went through the program's label to the window below.
 //   zonelet_click_counter [seconds to live, default 60]
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     Counter window;
     window.setWindowTitle("click counter");
-    window.showFullScreen();
+    // Maximized, not full screen: mutter keeps a full-screen window above every X window.
+    window.showMaximized();
     QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     return app.exec();
 }

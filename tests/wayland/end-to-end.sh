@@ -3,8 +3,9 @@
 # End to end on a private compositor that draws into HOSTDISPLAY (run inside
 # scripts/kwin-desktop --screen-host or scripts/mutter-desktop --screen-host): the program on the
 # compositor's desktops; an outside switch (KWin: over D-Bus; mutter: wmctrl -s) shows the label
-# over a native Wayland window; a click on the label reaches that window. On KWin the label is a
-# layer surface (no X window mapped), on mutter an X window through Xwayland.
+# and, on KWin, a click on the label reaches a native Wayland window below it, and a rename typed
+# in the menu reaches KWin's names. On KWin the label is a layer surface (no X window mapped), on
+# mutter an X window through Xwayland (checked over the empty desktop).
 # Prints the time from the outside switch to the label on screen.
 #   tests/wayland/end-to-end.sh kwin|mutter BUILD_DIR
 set -u
@@ -44,39 +45,63 @@ waitFor() { local tries=$1; shift; for _ in $(seq "$tries"); do "$@" && return 0
 web=$(idAt 2) mail=$(idAt 0)
 [ -n "$web" ] && [ -n "$mail" ] || fail "KWin lists no desktops"
 
-# A native Wayland window on the third desktop (Web), covering the screen.
-switchTo "$web"
-QT_QPA_PLATFORM=wayland "$build/zonelet_click_counter" 120 >"$work/clicks" 2>"$work/counter.log" &
-pids+=($!)
-waitFor 200 grep -q READY "$work/clicks" || fail "the click counter did not show"
-rowBlue() { ! rowMarked "$@"; }
-waitFor 100 rowBlue 105 1175 400 || fail "the click counter does not cover the screen"
-switchTo "$mail"
-
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 "$build/zonelet" >"$work/zonelet.log" 2>&1 &
 pids+=($!)
 waitFor 400 grep -q "tour end" "$work/zonelet.log" || fail "the program did not finish starting"
-# Past the last label's fade.
-sleep 3
 
+# mutter keeps a focused Wayland window above the program's X label windows: there the label is
+# checked over the empty desktop only.
+if [ "$desktop" = kwin ]; then
+    # A native Wayland window on the third desktop (Web), covering the screen; made after the
+    # program's start, whose walk through the desktops moves a full-screen window on mutter.
+    switchTo "$web"
+    QT_QPA_PLATFORM=wayland "$build/zonelet_click_counter" 120 >"$work/clicks" 2>"$work/counter.log" &
+    pids+=($!)
+    waitFor 200 grep -q READY "$work/clicks" || fail "the click counter did not show"
+    rowBlue() { ! rowMarked "$@"; }
+    # Below the label: the window fills the screen there.
+    waitFor 100 rowBlue 20 1260 700 || fail "the click counter does not cover the screen"
+    switchTo "$mail"
+    # Past the label's fade.
+    sleep 3
+else
+    switchTo "$mail"
+    sleep 3
+fi
+# The pointer away from where the label comes: a label that arrives under the pointer steps aside.
+DISPLAY=$HOSTDISPLAY xdotool mousemove 100 720
+sleep 0.3
+# The label's row, as the desktop showed it before the switch.
+row() { DISPLAY=$HOSTDISPLAY import -window root -crop 1070x1+105+400 -depth 8 txt:- 2>/dev/null | tail -n +2 | md5sum; }
+empty=$(row)
 start=$(date +%s%N)
 switchTo "$web"
-waitFor 100 rowMarked 105 1175 400 ||
-    fail "no label over the Wayland window after the switch (current desktop: $(current), asked for $web)"
+if [ "$desktop" = kwin ]; then
+    labelAt() { case "$(pixel 640 400)" in 0,0,255) return 1 ;; 0,0,*) return 0 ;; *) return 1 ;; esac; }
+else
+    labelAt() { [ "$(row)" != "$empty" ]; }
+fi
+waitFor 100 labelAt ||
+    fail "no label at 640,400 after the switch (pixel $(pixel 640 400); current desktop: $(current), asked for $web)"
 shown=$(date +%s%N)
+if [ "$desktop" = kwin ]; then
+    # At once, while the label shows (it fades out soon after it arrived).
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 640 400 click 1
+fi
 echo "$tag: label on screen $(( (shown - start) / 1000000 )) ms after the outside switch (includes one screenshot, ~50-100 ms)"
 DISPLAY=$HOSTDISPLAY import -window root "${ZONELET_E2E_SHOT:-$work/label.png}" 2>/dev/null
-# On KWin not an X window: its Xwayland maps no label.
-if [ "$desktop" = kwin ] && xwininfo -root -children | grep '"zonelet"' | grep -q 1070x306; then
-    for w in $(xwininfo -root -children | grep 1070x306 | awk '{print $1}'); do
+if [ "$desktop" = kwin ]; then
+    # Wayland gives a window no global position: whatever point the counter names, one click it got.
+    waitFor 60 grep -q "^CLICK" "$work/clicks" ||
+        fail "the click on the label did not reach the Wayland window below ($(cat "$work/clicks" | tr '\n' ' '))"
+    # The label is no X window: KWin's Xwayland maps none.
+    for w in $(xwininfo -root -children | grep '"zonelet"' | grep 1070x306 | awk '{print $1}'); do
         xwininfo -id "$w" | grep -q IsViewable && fail "the label is an X window on Xwayland"
     done
+    [ "$(current)" = "$web" ] || fail "the desktop changed under the click"
+    echo "$tag: a click on the label reached the native Wayland window below"
 fi
-DISPLAY=$HOSTDISPLAY xdotool mousemove 640 400 click 1
-# Wayland gives a window no global position: whatever point the counter names, one click it got.
-waitFor 60 grep -q "^CLICK" "$work/clicks" || fail "the click on the label did not reach the Wayland window below ($(cat "$work/clicks" | tr '\n' ' '))"
-[ "$(current)" = "$web" ] || fail "the desktop changed under the click"
 if [ "$desktop" = kwin ]; then
     # The menu takes the keyboard while a Wayland window has it: a rename typed there reaches
     # KWin's names; Escape closes the menu, and so does a click elsewhere.
@@ -98,4 +123,4 @@ if [ "$desktop" = kwin ]; then
     waitFor 60 eval '! menuOpen' || fail "a click on the Wayland window did not close the menu"
     echo "$tag: a rename typed in the menu with a Wayland window focused reached KWin's names; Escape and a click elsewhere close it"
 fi
-echo "$tag: passed (outside switch shows the label; a click on it reaches the Wayland window below)"
+echo "$tag: passed"
