@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,13 @@ const fs::path& directory() {
     static fs::path dir = [] {
         std::string name = (fs::temp_directory_path() / "zonelet-fuzz-defaults-XXXXXX").string();
         if (!::mkdtemp(name.data())) std::abort();
+        // Gone again when the run ends (its own copy of the name: the path above is destroyed
+        // before this runs).
+        static const std::string* scratch = new std::string(name);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*scratch, ec);
+        });
         return fs::path(name);
     }();
     return dir;
