@@ -196,6 +196,36 @@ TEST_F(X11StatusBarTest, TrayIconCarriesTheItemsPictureAndName) {
     EXPECT_GT(count(picture, Qt::white), 10);
 }
 
+// A title, colours and width set one after the other at every desktop switch: the icon is
+// replaced only when what it shows changes, and it draws itself at the size a tray asks for
+// (an icon of ready pictures per switch kept piling up in Qt's pixmap cache).
+TEST_F(X11StatusBarTest, TheTrayIconIsReplacedOnlyWhenItsLookChangesAndDrawsAtAnySize) {
+    auto& item = bar.statusItem(StatusItem::variableLength);
+    auto* tray = bar.trayIcon(item);
+    const QColor pink(255, 181, 194), blue(40, 90, 230);
+    nameMode(item, "Desktop 1", pink, Qt::black);
+    QCoreApplication::sendPostedEvents();
+    const qint64 first = tray->icon().cacheKey();
+    const QColor text = appearance.systemColor(platform::SystemColor::label, false);
+    for (int side : {16, 22, 37, 64}) {
+        QImage drawn = tray->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(drawn, paintStatusIcon(item, side, text)) << side;
+    }
+    EXPECT_TRUE(tray->icon().availableSizes().contains(QSize(22, 22)));
+
+    // The same look again, as a switch to the same desktop sets it: the same icon.
+    nameMode(item, "Desktop 1", pink, Qt::black);
+    item.setLength(StatusItem::variableLength);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(tray->icon().cacheKey(), first);
+    // Another desktop: another icon, with its own picture.
+    nameMode(item, "Desktop 2", blue, Qt::white);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(tray->icon().cacheKey(), first);
+    EXPECT_TRUE(near(tray->icon().pixmap(22, 22).toImage().pixelColor(2, 11), blue, 2));
+    EXPECT_EQ(tray->toolTip(), "Desktop 2");
+}
+
 TEST_F(X11StatusBarTest, AClickOpensTheMenuUnderTheBarAndASecondClosesIt) {
     auto& item = bar.statusItem(StatusItem::variableLength);
     nameMode(item, "Desktop 1", QColor(255, 181, 194), Qt::black);

@@ -2,10 +2,13 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Fonts.h"
 
@@ -62,27 +65,39 @@ QString statusToolTip(const StatusItem& item) {
     return text.isEmpty() ? QGuiApplication::applicationDisplayName() : text;
 }
 
-QImage paintStatusIcon(const StatusItem& item, int size, const QColor& text) {
+StatusIconLook statusIconLook(const StatusItem& item, const QColor& text) {
+    StatusIconLook look;
+    auto* button = item.button();
+    if (!button) return look;
+    if (button->image()) {
+        look.image = buttonImage(*button, text);
+        return look;
+    }
+    look.glyph = statusGlyph(button->title());
+    look.ink = titleColor(item, text);
+    look.background = backgroundColor(item);
+    return look;
+}
+
+QImage paintStatusIcon(const StatusIconLook& look, int size) {
     QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
-    auto* button = item.button();
-    if (!button) return icon;
+    if (!look.image && !look.ink.isValid()) return icon;
     QPainter p(&icon);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF square(0.5, 0.5, size - 1.0, size - 1.0);
-    if (button->image()) {
-        QImage picture = buttonImage(*button, text);
+    if (look.image) {
         double side = size * 0.75;
-        p.drawImage(QRectF((size - side) / 2, (size - side) / 2, side, side), picture);
+        p.drawImage(QRectF((size - side) / 2, (size - side) / 2, side, side), *look.image);
         return icon;
     }
-    QString glyph = statusGlyph(button->title());
-    QColor ink = titleColor(item, text);
+    const QString& glyph = look.glyph;
+    const QColor& ink = look.ink;
     const double radius = size * 0.22;
-    if (auto background = backgroundColor(item)) {
+    if (look.background) {
         p.setPen(Qt::NoPen);
-        p.setBrush(*background);
+        p.setBrush(*look.background);
         p.drawRoundedRect(square, radius, radius);
     } else {
         double ring = std::max(1.0, size / 14.0);
@@ -106,6 +121,58 @@ QImage paintStatusIcon(const StatusItem& item, int size, const QColor& text) {
     p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter | Qt::TextSingleLine, glyph);
     return icon;
 }
+
+namespace {
+
+class StatusIconEngine : public QIconEngine {
+public:
+    explicit StatusIconEngine(StatusIconLook look) : look_(std::move(look)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
+        QPixmap picture = drawn(static_cast<int>(std::lround(std::min(size.width(), size.height()) * scale)));
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        int side = std::min(rect.width(), rect.height());
+        qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        QPixmap picture = drawn(static_cast<int>(std::lround(side * scale)));
+        QRect square(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2, side, side);
+        painter->drawPixmap(square, picture);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        int side = std::min(size.width(), size.height());
+        return QSize(side, side);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : statusIconSizes) sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new StatusIconEngine(look_); }
+    QString key() const override { return QStringLiteral("zonelet-status-icon"); }
+
+private:
+    QPixmap drawn(int side) {
+        side = std::max(side, 1);
+        for (auto& [s, picture] : drawn_)
+            if (s == side) return picture;
+        // A tray asks for one or two sizes; an odd caller cannot make the list grow far.
+        if (drawn_.size() >= 8) drawn_.erase(drawn_.begin());
+        drawn_.emplace_back(side, QPixmap::fromImage(paintStatusIcon(look_, side)));
+        return drawn_.back().second;
+    }
+
+    StatusIconLook look_;
+    std::vector<std::pair<int, QPixmap>> drawn_;
+};
+
+}  // namespace
+
+QIcon statusIcon(const StatusIconLook& look) { return QIcon(new StatusIconEngine(look)); }
 
 void paintStatusButton(QPainter& painter, const QRectF& face, const StatusItem& item, const QColor& text) {
     auto* button = item.button();

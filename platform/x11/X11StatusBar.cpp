@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/MenuPlacement.h"
@@ -66,6 +67,7 @@ struct X11StatusBar::Shown {
     std::unique_ptr<StatusItem> item;
     std::unique_ptr<QSystemTrayIcon> icon;
     std::unique_ptr<BarWidget> bar;
+    std::optional<StatusIconLook> look;  // what the tray icon shows now
 };
 
 X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPresenter> presenter,
@@ -153,10 +155,12 @@ void X11StatusBar::refreshNow() {
 void X11StatusBar::refresh(Shown& shown) {
     const StatusItem& item = *shown.item;
     QColor text = appearance_.systemColor(SystemColor::label);
-    QIcon icon;
-    for (int size : iconSizes) icon.addPixmap(QPixmap::fromImage(paintStatusIcon(item, size, text)));
-    shown.icon->setIcon(icon);
-    shown.icon->setToolTip(statusToolTip(item));
+    auto look = statusIconLook(item, text);
+    if (look != shown.look) {
+        shown.icon->setIcon(statusIcon(look));
+        shown.look = std::move(look);
+    }
+    if (QString tip = statusToolTip(item); tip != shown.icon->toolTip()) shown.icon->setToolTip(tip);
 
     // The bars line up leftwards from the top right corner, the first item rightmost.
     auto* screen = QGuiApplication::primaryScreen();

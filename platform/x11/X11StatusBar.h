@@ -14,6 +14,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/StatusBar.h"
+#include "platform/x11/StatusIcon.h"
 
 class QSystemTrayIcon;
 class QWidget;
@@ -47,8 +48,7 @@ public:
     // Redraws every item now (changes are otherwise drawn on the next turn of the event loop).
     void refreshNow();
 
-    // The size of the pictures the tray icon offers.
-    static constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64};
+
 
 private:
     struct Shown;
@@ -64,6 +64,7 @@ private:
     X11Connection* connection_;
     std::unique_ptr<QObject> context_;  // owns the Qt connections and deferred calls
     std::vector<std::unique_ptr<Shown>> items_;
+
     bool trayAvailable_ = false;
     bool refreshPending_ = false;
     std::uint32_t trayOwner_ = 0;
