@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Labels as layer surfaces: which part of a label goes on which output, the corner sensor's news
+// reaching the pointer monitors, and, on a real compositor with a layer shell (under
+// scripts/kwin-desktop), the surfaces a label gets as it is shown, moves between desktops and fades.
+
+#include <QWidget>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+#include "platform/Window.h"
+#include "platform/wayland/CornerSensor.h"
+#include "platform/wayland/LayerShellWindowHost.h"
+#include "platform/wayland/WaylandConnection.h"
+
+using namespace platform::wayland;
+
+namespace {
+
+TEST(WaylandSurfaces, ALabelIsCutAlongTheOutputsItCovers) {
+    std::vector<std::unique_ptr<Output>> outputs;
+    for (QRect frame : {QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080), QRect()}) {
+        auto o = std::make_unique<Output>();
+        o->frame = frame;
+        outputs.push_back(std::move(o));
+    }
+    struct Case {
+        const char* what;
+        QRect frame;
+        std::vector<std::pair<QRect, QRect>> parts;  // on the output, in the frame
+    };
+    const Case cases[] = {
+        {"inside the first", {105, 247, 1070, 306}, {{{105, 247, 1070, 306}, {0, 0, 1070, 306}}}},
+        {"across both", {1180, 100, 200, 50}, {{{1180, 100, 100, 50}, {0, 0, 100, 50}}, {{0, 100, 100, 50}, {100, 0, 100, 50}}}},
+        {"on the second only, below the first's bottom", {1300, 900, 100, 100}, {{{20, 900, 100, 100}, {0, 0, 100, 100}}}},
+        {"off every output", {-500, -500, 100, 100}, {}},
+    };
+    for (auto& c : cases) {
+        auto parts = partsOn(outputs, c.frame);
+        ASSERT_EQ(parts.size(), c.parts.size()) << c.what;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].onOutput, c.parts[i].first) << c.what;
+            EXPECT_EQ(parts[i].inFrame, c.parts[i].second) << c.what;
+        }
+    }
+}
+
+TEST(WaylandSurfaces, OnlyBorderlessWindowsThatIgnoreTheMouseAreLayerSurfaces) {
+    platform::Window label(nullptr, {0, 0, 10, 10});
+    EXPECT_FALSE(drawnAsLayerSurface(label));
+    label.setIgnoresMouseEvents(true);
+    EXPECT_TRUE(drawnAsLayerSurface(label));
+    platform::Window titled(nullptr, {0, 0, 10, 10}, platform::stylemask::titled);
+    titled.setIgnoresMouseEvents(true);
+    EXPECT_FALSE(drawnAsLayerSurface(titled));
+}
+
+// Events that hear nothing by themselves.
+struct QuietEvents : platform::Events {
+    int globalsAdded = 0;
+    void post(platform::CGEvent, int) override {}
+    std::shared_ptr<platform::EventTap> tapCreate(int, int, int, std::uint64_t, TapCallback) override { return {}; }
+    void tapEnable(platform::EventTap&, bool) override {}
+    platform::EventMonitor addGlobalMonitor(std::uint64_t, GlobalHandler) override {
+        ++globalsAdded;
+        return platform::EventMonitor([] {});
+    }
+    platform::EventMonitor addLocalMonitor(std::uint64_t, LocalHandler) override { return {}; }
+    platform::Point mouseLocation() const override { return {500, 500}; }
+};
+
+TEST(WaylandSurfaces, TheSensorsPointerReachesTheMoveMonitorsOnly) {
+    QuietEvents quiet;
+    SensedEvents events(quiet);
+    std::vector<platform::Point> moves;
+    int keys = 0;
+    auto moveMonitor = events.addGlobalMonitor(platform::nsevent::maskMouseMoved,
+                                               [&](const platform::InputEvent& e) { moves.push_back(e.location); });
+    auto keyMonitor = events.addGlobalMonitor(platform::nsevent::maskKeyDown, [&](const platform::InputEvent&) { ++keys; });
+    EXPECT_EQ(quiet.globalsAdded, 2);
+    events.pointerSensedAt({0, 800});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].x, 0);
+    EXPECT_EQ(moves[0].y, 800);
+    EXPECT_EQ(keys, 0);
+    moveMonitor.reset();
+    events.pointerSensedAt({16, 784});
+    EXPECT_EQ(moves.size(), 1u);
+}
+
+// The inner host: numbers and Spaces, no windows of its own.
+struct KeeperHost : platform::WindowHost, platform::x11::WindowSpaces {
+    int next = 1;
+    std::map<int, std::set<std::uint64_t>> spaces;
+    int attach(platform::Window&) override { return next++; }
+    void detach(platform::Window& w) override { spaces.erase(w.windowNumber()); }
+    void changed(platform::Window&, Change) override {}
+    bool addToSpaces(int n, const std::vector<std::uint64_t>& s) override {
+        spaces[n].insert(s.begin(), s.end());
+        return true;
+    }
+    bool removeFromSpaces(int n, const std::vector<std::uint64_t>& s) override {
+        for (auto x : s) spaces[n].erase(x);
+        return true;
+    }
+    std::optional<std::vector<std::uint64_t>> spacesOf(int n) const override {
+        auto it = spaces.find(n);
+        if (it == spaces.end()) return std::vector<std::uint64_t>{};
+        return std::vector<std::uint64_t>(it->second.begin(), it->second.end());
+    }
+};
+
+class LayerSurfaces : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no Wayland compositor (run under scripts/kwin-desktop)";
+        std::string why;
+        connection = WaylandConnection::open(&why);
+        if (!connection) GTEST_SKIP() << why;
+        LayerShellWindowHost::Options o;
+        o.inner = &keeper;
+        o.spaces = &keeper;
+        o.currentSpace = [this] { return current; };
+        o.qtFrame = [](const platform::Window& w) {
+            auto f = w.frame();
+            return QRect(int(f.x), int(f.y), int(f.width), int(f.height));
+        };
+        host = std::make_unique<LayerShellWindowHost>(*connection, std::move(o));
+    }
+    // Until the compositor has answered everything sent so far.
+    void settle() {
+        connection->roundtrip();
+        connection->roundtrip();
+    }
+    std::shared_ptr<platform::Window> label(std::uint64_t space) {
+        auto w = std::make_shared<platform::Window>(host.get(), platform::Rect{105, 247, 1070, 306});
+        w->setIgnoresMouseEvents(true);
+        auto* view = new QWidget;
+        view->setStyleSheet("background: #336699");
+        w->setContentView(view);
+        host->addToSpaces(w->windowNumber(), {space});
+        return w;
+    }
+
+    KeeperHost keeper;
+    std::optional<std::uint64_t> current = 1;
+    std::unique_ptr<WaylandConnection> connection;
+    std::unique_ptr<LayerShellWindowHost> host;
+};
+
+TEST_F(LayerSurfaces, ALabelShowsAsOneConfiguredSurfaceOnItsDesktopOnly) {
+    auto w = label(1);
+    EXPECT_TRUE(host->surfacesOf(w->windowNumber()).empty()) << "not ordered front yet";
+    w->orderFront();
+    auto surfaces = host->surfacesOf(w->windowNumber());
+    ASSERT_EQ(surfaces.size(), 1u);
+    settle();
+    EXPECT_TRUE(surfaces[0]->isConfigured());
+    EXPECT_GE(surfaces[0]->framesSent(), 1);
+    EXPECT_EQ(surfaces[0]->rect(), QRect(105, 247, 1070, 306));
+
+    current = 2;
+    host->currentDesktopChanged();
+    EXPECT_TRUE(host->surfacesOf(w->windowNumber()).empty());
+    current = 1;
+    host->currentDesktopChanged();
+    EXPECT_EQ(host->surfacesOf(w->windowNumber()).size(), 1u);
+}
+
+TEST_F(LayerSurfaces, AFadeRedrawsTheSurfaceAndAtZeroItGoes) {
+    auto w = label(1);
+    w->orderFront();
+    settle();
+    auto* surface = host->surfacesOf(w->windowNumber()).at(0);
+    int frames = surface->framesSent();
+    w->setAlphaValue(0.5);
+    ASSERT_EQ(host->surfacesOf(w->windowNumber()).size(), 1u);
+    EXPECT_EQ(host->surfacesOf(w->windowNumber())[0], surface) << "the same surface, drawn again";
+    EXPECT_GT(surface->framesSent(), frames);
+    w->setAlphaValue(0);
+    EXPECT_TRUE(host->surfacesOf(w->windowNumber()).empty());
+}
+
+TEST_F(LayerSurfaces, AWindowThatTakesTheMouseIsNoLayerSurface) {
+    auto w = label(1);
+    w->setIgnoresMouseEvents(false);
+    w->orderFront();
+    EXPECT_TRUE(host->surfacesOf(w->windowNumber()).empty());
+}
+
+}  // namespace
