@@ -170,6 +170,35 @@ TEST_F(I3Desktop, ARenameFromTheMenuIsTheWorkspacesNameAndComesBackWithIt) {
     EXPECT_EQ(zonelet::SpaceManager::shared().displayName(*spaceOfWorkspace(5)), "Chat");
 }
 
+TEST_F(I3Desktop, ARestartedWindowManagerIsFoundAgainWithNoNameLost) {
+    outside("workspace number 4");
+    ASSERT_TRUE(waitFor([&] { return zonelet::SpaceManager::shared().activeSpaceID() == 5u; }, 5));
+    zonelet::MenuBarController menuBar;
+    auto* row = rowOf(menuBar, *spaceOfWorkspace(4));
+    ASSERT_TRUE(row);
+    row->onCommitRename("Post");
+    ASSERT_TRUE(waitFor([&] { return has(workspaceNames(), "4:Post"); }, 5));
+    auto connections = backend->client->connectionsMade();
+    // i3 restarts in place and its connections close; sway reloads its configuration and keeps
+    // them.
+    outside(desktop() == "sway" ? "reload" : "restart");
+    if (desktop() != "sway") {
+        EXPECT_TRUE(waitFor([&] { return backend->client->connectionsMade() > connections; }, 10));
+    }
+    waitFor([&] { return backend->client->isConnected(); }, 10);
+    outside("workspace number 1");
+    ASSERT_TRUE(waitFor([&] { return zonelet::SpaceManager::shared().activeSpaceID() == 2u; }, 10));
+    outside("workspace number 4");
+    EXPECT_TRUE(waitFor([&] { return has(workspaceNames(), "4:Post"); }, 5)) << ask("get_workspaces").dump();
+    EXPECT_TRUE(waitFor([&] { return spaceOfWorkspace(4); }, 5));
+    EXPECT_EQ(zonelet::SpaceManager::shared().displayName(*spaceOfWorkspace(4)), "Post");
+    std::string lines;
+    for (auto& e : world->log.entries()) lines += e.message + "\n";
+    if (desktop() != "sway") {
+        EXPECT_NE(lines.find("connected again"), std::string::npos) << lines;
+    }
+}
+
 // The program's windows that are mapped now: their frames in root coordinates.
 std::vector<QRect> mappedProgramWindows() {
     QProcess p;
@@ -214,14 +243,18 @@ bool labelShownOn(const QRect& output) {
 
 TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
-    if (desktop() == "sway") GTEST_SKIP() << "the layer-surface label does not show on headless sway yet";
-    // Workspace 3 on the second output, behind workspace 2.
+    // Workspace 3 behind workspace 2 on the second output (on sway the first: its layer-surface
+    // labels are placed by the Wayland outputs' positions, which sway 1.7 gives as 0,0 for every
+    // output, so a label shows on the first output only).
+    int target = desktop() == "sway" ? 0 : 1;
+    if (desktop() == "sway" && !std::getenv("ZONELET_I3_SWAY_LABEL"))
+        GTEST_SKIP() << "on sway the start-up tour still moves workspaces between the outputs";
     std::vector<std::pair<int, std::string>> outputs;
     for (auto& o : ask("get_outputs"))
         if (o.value("active", false)) outputs.emplace_back(o["rect"]["x"].get<int>(), o["name"].get<std::string>());
     std::sort(outputs.begin(), outputs.end());
     ASSERT_EQ(outputs.size(), 2u);
-    outside("focus output " + outputs[1].second);
+    outside("focus output " + outputs[target].second);
     outside("workspace number 3");
     struct Ended {
         QProcess& p;
@@ -241,7 +274,7 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     holder2.start("xmessage", {"-name", "holder2", "workspace 2"});
     ASSERT_TRUE(holder2.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return ask("get_tree").dump().find("holder2") != std::string::npos; }, 5));
-    outside("focus output " + outputs[0].second);
+    outside("focus output " + outputs[1 - target].second);
     outside("workspace number 1");
     QTemporaryDir config;
     QProcess program;
@@ -278,7 +311,7 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
             output = QRect(o["rect"]["x"].get<int>(), o["rect"]["y"].get<int>(), o["rect"]["width"].get<int>(),
                            o["rect"]["height"].get<int>());
     ASSERT_FALSE(output.isEmpty()) << ask("get_outputs").dump();
-    ASSERT_GT(output.x(), 0) << "workspace 3 is on the second output";
+    ASSERT_EQ(output.x(), outputs[target].first) << "workspace 3 is on its output";
     bool shown = waitFor([&] {
         read();
         return labelShownOn(output);
