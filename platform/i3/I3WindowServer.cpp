@@ -35,8 +35,7 @@ void I3WindowServer::removeListener(int id) {
 }
 
 void I3WindowServer::eventArrived(const Event&) {
-    windowList_[0].reset();
-    windowList_[1].reset();
+    tree_.reset();
     if (refreshQueued_) return;
     refreshQueued_ = true;
     std::weak_ptr<bool> alive = alive_;
@@ -84,8 +83,7 @@ void I3WindowServer::refresh() {
 void I3WindowServer::apply(Layout next, const std::vector<LayoutSpace>& before) {
     bool activeChanged = next.active != layout_.active;
     layout_ = std::move(next);
-    windowList_[0].reset();
-    windowList_[1].reset();
+    tree_.reset();
 
     // A workspace that has just come (back) gets its chosen name.
     std::vector<LayoutSpace> arrived;
@@ -175,33 +173,35 @@ Value I3WindowServer::copySpacesForWindows(int, int selectorMask, const Value& w
 
 std::optional<WindowList> I3WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
     bool onScreenOnly = options & windowlist::optionOnScreenOnly;
-    auto& cached = windowList_[onScreenOnly ? 1 : 0];
-    auto now = queue_.now();
-    if (!cached || now - cached->readAt >= kWindowListSeconds) cached = CachedList{readWindowList(onScreenOnly), now};
-    return cached->list;
-}
-
-WindowList I3WindowServer::readWindowList(bool onScreenOnly) {
-    auto reply = client_.request(message::getTree);
-    if (!reply) return {};
-    auto tree = parseTree(*reply);
-    if (!tree) {
-        client_.unreadable(message::getTree, tree.error);
-        return {};
-    }
     std::set<std::string, std::less<>> visible;
     for (auto& d : layout_.displays)
         if (d.current)
             if (auto* s = layout_.space(*d.current)) visible.insert(s->name);
+    auto windows = treeWindows();
     // The focused window first, then the tree's order: the nearest this protocol has to a
     // front-to-back stacking.
-    std::stable_partition(tree.value->begin(), tree.value->end(), [](const TreeWindow& w) { return w.focused; });
+    std::stable_partition(windows.begin(), windows.end(), [](const TreeWindow& w) { return w.focused; });
     WindowList out;
-    for (auto& w : *tree.value) {
+    for (auto& w : windows) {
         if (onScreenOnly && !visible.count(w.workspace)) continue;
         out.push_back({w.id, w.application, 0, 1.0, toGlobal_(w.rect)});
     }
     return out;
+}
+
+const std::vector<TreeWindow>& I3WindowServer::treeWindows() {
+    auto now = queue_.now();
+    if (tree_ && now - tree_->readAt < kWindowListSeconds) return tree_->windows;
+    tree_ = CachedTree{{}, now};
+    auto reply = client_.request(message::getTree);
+    if (!reply) return tree_->windows;
+    auto tree = parseTree(*reply);
+    if (!tree) {
+        client_.unreadable(message::getTree, tree.error);
+        return tree_->windows;
+    }
+    tree_->windows = std::move(*tree.value);
+    return tree_->windows;
 }
 
 }  // namespace platform::i3

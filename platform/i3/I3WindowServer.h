@@ -53,6 +53,9 @@ public:
     void setChosenNames(std::map<std::string, std::string, std::less<>> byUUID);
 
     void setWindowSpaces(x11::WindowSpaces* keeper) { keeper_ = keeper; }
+    // The other programs' windows as get_tree has them, in the tree's order (read again when a
+    // while old or after an event).
+    const std::vector<TreeWindow>& treeWindows();
 
     struct Listener {
         std::function<void()> currentChanged;
@@ -64,7 +67,6 @@ public:
 private:
     void apply(Layout next, const std::vector<LayoutSpace>& before);
     void publish(const std::vector<LayoutSpace>& spaces);
-    WindowList readWindowList(bool onScreenOnly);
 
     I3Client& client_;
     MainQueue& queue_;
@@ -78,11 +80,11 @@ private:
     std::map<std::string, std::string, std::less<>> published_;
     std::map<int, std::set<std::uint64_t>> windowSpaces_;
     x11::WindowSpaces* keeper_ = nullptr;
-    struct CachedList {
-        WindowList list;
+    struct CachedTree {
+        std::vector<TreeWindow> windows;
         double readAt;
     };
-    std::optional<CachedList> windowList_[2];
+    std::optional<CachedTree> tree_;
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -204,7 +204,12 @@ void FakeI3::handle(int fd, std::uint32_t type, const std::string& payload) {
         case message::getWorkspaces:
             return sendFrame(fd, type, workspacesJson());
         case message::getTree:
-            return sendFrame(fd, type, R"({"type": "root", "nodes": []})");
+            return sendFrame(fd, type, R"({"type": "root", "nodes": [{"type": "output", "name": "A", "nodes": [
+                {"type": "workspace", "name": "1", "nodes": [{"id": 31, "window": 5, "name": "mail", "focused": false,
+                  "window_properties": {"class": "Mailer"}, "rect": {"x": 0, "y": 0, "width": 500, "height": 800}},
+                  {"id": 32, "app_id": "term", "name": "shell", "focused": true, "rect": {"x": 500, "y": 0, "width": 500, "height": 800}}]},
+                {"type": "workspace", "name": "7", "nodes": [{"id": 33, "app_id": "notes", "name": "todo",
+                  "rect": {"x": 0, "y": 0, "width": 1000, "height": 800}}]}]}]})");
         case message::runCommand:
             commands_.push_back(payload);
             return sendFrame(fd, type, perform(payload));

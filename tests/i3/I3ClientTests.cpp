@@ -257,6 +257,22 @@ TEST_F(I3ClientTest, ARefusedCommandIsLoggedAndTheConnectionStays) {
     EXPECT_TRUE(client->isConnected());
 }
 
+TEST_F(I3ClientTest, TheWindowListComesFromTheTreeFocusedFirstAndOnScreenOnlyFromVisibleWorkspaces) {
+    auto all = server->copyWindowListInfo(0, 0);
+    ASSERT_TRUE(all);
+    std::vector<std::int64_t> ids;
+    for (auto& w : *all) ids.push_back(*w.number);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{32, 31, 33}));
+    EXPECT_EQ((*all)[1].ownerName, "Mailer");
+    EXPECT_EQ((*all)[0].ownerName, "term");
+    EXPECT_EQ((*all)[1].bounds, (Rect{0, 0, 500, 800}));
+    auto onScreen = server->copyWindowListInfo(windowlist::optionOnScreenOnly, 0);
+    ASSERT_TRUE(onScreen);
+    EXPECT_EQ(onScreen->size(), 2u);  // workspace 7 is not shown
+    ASSERT_EQ(server->treeWindows().size(), 3u);
+    EXPECT_EQ(server->treeWindows()[2].workspace, "7");
+}
+
 TEST_F(I3ClientTest, OutputEventsAreAskedForWhereTheyExist) { EXPECT_TRUE(client->hasOutputEvents()); }
 
 TEST(I3ClientConnect, AWindowManagerWithoutOutputEventsIsFollowedByItsWorkspaces) {
