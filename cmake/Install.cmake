@@ -25,9 +25,32 @@ foreach(size ${ZONELET_ICON_SIZES})
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
-# The release stamps carry the one project version; the dates are the build's.
-string(TIMESTAMP ZONELET_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-set(ZONELET_RELEASE_DATE ${ZONELET_BUILD_DATE})
+# Whoever builds the package is its maintainer, named the Debian way (DEBFULLNAME, DEBEMAIL or
+# EMAIL), else by the tree's git identity.
+set(maintainer_name "$ENV{DEBFULLNAME}")
+set(maintainer_email "$ENV{DEBEMAIL}")
+if(NOT maintainer_email)
+  set(maintainer_email "$ENV{EMAIL}")
+endif()
+find_package(Git QUIET)
+foreach(field name email)
+  if(NOT maintainer_${field} AND GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} -C ${CMAKE_CURRENT_SOURCE_DIR} config user.${field}
+                    OUTPUT_VARIABLE maintainer_${field} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
+endforeach()
+if(NOT maintainer_name)
+  set(maintainer_name "The Zonelet developers")
+endif()
+set(CPACK_PACKAGE_CONTACT "${maintainer_name}")
+if(maintainer_email)
+  set(CPACK_PACKAGE_CONTACT "${maintainer_name} <${maintainer_email}>")
+endif()
+
+# The release stamps carry the one project version and the release's date (CMakeLists.txt), never
+# the build's, so that two builds of one commit are identical.
+execute_process(COMMAND date -u -d ${ZONELET_RELEASE_DATE} "+%a, %d %b %Y %H:%M:%S +0000"
+                OUTPUT_VARIABLE ZONELET_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${data_dir}/app.zonelet.Zonelet.metainfo.xml
   ${staged_dir}/${ZONELET_APPSTREAM_ID}.metainfo.xml @ONLY)
 configure_file(${data_dir}/changelog.in ${staged_dir}/changelog @ONLY)
@@ -43,11 +66,17 @@ endforeach()
 add_custom_target(zonelet_data ALL DEPENDS ${icon_outputs} ${staged_dir}/zonelet.1.gz ${staged_dir}/changelog.gz)
 
 install(TARGETS zonelet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${data_dir}/zonelet.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Named after the AppStream id, which the program also gives Qt as its desktop file name
+# (Wayland app ids and the portals key on it).
+install(FILES ${data_dir}/${ZONELET_APPSTREAM_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${data_dir}/zonelet.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${staged_dir}/${ZONELET_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${staged_dir}/zonelet.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${staged_dir}/changelog.gz ${data_dir}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zonelet)
+# The user's guide and its pictures, where the manual page's SEE ALSO points.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zonelet)
+file(GLOB doc_pictures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.png)
+install(FILES ${doc_pictures} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zonelet/docs)
 
 # The Debian package: dependencies come from the binary (dpkg-shlibdeps); Qt's platform plugins
 # are loaded at run time, so they are named by hand.
@@ -55,7 +84,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zonelet)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Zonelet developers")
-set(CPACK_PACKAGE_CONTACT "The Zonelet developers <dev@zonelet.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "see and name your virtual desktops")
@@ -66,7 +94,6 @@ by how recently it was used.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zonelet.example/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/XdgDirectories.h"
 
@@ -14,6 +15,88 @@ namespace zonelet {
 
 namespace {
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The keys by which a desktop's own startup settings switch an entry off without removing it.
+struct SwitchKey {
+    std::string_view key;
+    std::string_view offValue;
+    std::string_view onValue;
+};
+constexpr SwitchKey switchKeys[] = {{"Hidden", "true", "false"}, {"X-GNOME-Autostart-enabled", "false", "true"}};
+
+// The entry's lines, without their line ends.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+bool isGroupHeader(std::string_view line) { return line.starts_with('['); }
+
+// The key of a "Key=Value" line (blanks around '=' allowed), or empty.
+std::string_view keyOf(std::string_view line) {
+    auto equals = line.find('=');
+    if (equals == std::string_view::npos) return {};
+    auto key = line.substr(0, equals);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+    return key;
+}
+
+std::string_view valueOf(std::string_view line) {
+    auto value = line.substr(line.find('=') + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) value.remove_suffix(1);
+    return value;
+}
+
+// Whether the [Desktop Entry] group of `text` switches the entry off.
+bool switchedOff(const std::string& text) {
+    bool inEntry = false;
+    for (auto& line : lines(text)) {
+        if (isGroupHeader(line)) {
+            inEntry = line.starts_with("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry) continue;
+        for (auto& sw : switchKeys)
+            if (keyOf(line) == sw.key && valueOf(line) == sw.offValue) return true;
+    }
+    return false;
+}
+
+// `text` with its switches turned on, every other line (the user's, the desktop's) kept.
+std::string switchedOn(const std::string& text) {
+    std::string out;
+    bool inEntry = false;
+    for (auto& line : lines(text)) {
+        if (isGroupHeader(line)) inEntry = line.starts_with("[Desktop Entry]");
+        bool replaced = false;
+        if (inEntry)
+            for (auto& sw : switchKeys)
+                if (keyOf(line) == sw.key) {
+                    out += std::string(sw.key) + "=" + std::string(sw.onValue) + "\n";
+                    replaced = true;
+                }
+        if (!replaced) out += line + "\n";
+    }
+    return out;
+}
+
+std::optional<std::string> readEntry(const QString& path) {
+    QFileInfo info(path);
+    if (!info.isFile()) return std::nullopt;
+    QFile file(path);
+    // An autostart entry is a few hundred bytes; anything past this is not one of ours to edit.
+    constexpr qint64 limit = 64 * 1024;
+    if (info.size() > limit || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll().toStdString();
+}
 }  // namespace
 
 LoginItem LoginItem::standard() {
@@ -29,7 +112,11 @@ std::string LoginItem::standardPath() {
 
 LoginItem::LoginItem(std::string path, std::string program) : path_(std::move(path)), program_(std::move(program)) {}
 
-bool LoginItem::isEnabled() const { return QFileInfo(fromUtf8(path_)).isFile(); }
+bool LoginItem::isEnabled() const {
+    if (!QFileInfo(fromUtf8(path_)).isFile()) return false;
+    auto text = readEntry(fromUtf8(path_));
+    return !text || !switchedOff(*text);
+}
 
 std::optional<std::string> LoginItem::setEnabled(bool enabled) const {
     auto path = fromUtf8(path_);
@@ -44,9 +131,12 @@ std::optional<std::string> LoginItem::setEnabled(bool enabled) const {
     auto directory = QFileInfo(path).absolutePath();
     if (platform::xdg::createPrivateDirectories(directory.toStdString()))
         return "could not create " + directory.toStdString();
+    // An entry switched off by the desktop's startup settings is switched on again, as it is.
+    auto existing = readEntry(path);
+    if (existing && !switchedOff(*existing)) return std::nullopt;
+    auto text = existing ? switchedOn(*existing) : entryText();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return "could not write " + path_ + ": " + file.errorString().toStdString();
-    auto text = entryText();
     file.write(text.data(), static_cast<qint64>(text.size()));
     if (!file.commit()) return "could not write " + path_ + ": " + file.errorString().toStdString();
     return std::nullopt;
@@ -58,6 +148,8 @@ std::string LoginItem::entryText() const {
            "Name=Zonelet\n"
            "Comment=See and name your virtual desktops\n"
            "Exec=" + execArgument(program_) + "\n"
+           // Once the program is removed, the desktop skips the entry rather than failing at login.
+           "TryExec=" + stringValue(program_) + "\n"
            "Icon=zonelet\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -82,6 +174,20 @@ std::string LoginItem::execArgument(std::string_view program) {
         escaped += c;
     }
     return "\"" + escaped + "\"";
+}
+
+std::string LoginItem::stringValue(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+        }
+    }
+    return out;
 }
 
 int runAutostartCommand(const LoginItem& item, bool enabled) {

@@ -1,7 +1,9 @@
 #pragma once
 // Starting the program at login: an XDG autostart entry, $XDG_CONFIG_HOME/autostart/
 // zonelet.desktop. The entry's presence is the setting itself, read afresh each time, so an
-// entry removed by hand reads as off.
+// entry removed by hand reads as off, and so does one that the desktop's startup settings
+// switched off (Hidden=true, X-GNOME-Autostart-enabled=false); switching on again enables that
+// same entry.
 
 #include <optional>
 #include <string>
@@ -30,6 +32,9 @@ public:
     // `program` as one argument of an Exec line: quoted, with the characters that need it
     // escaped, when it is not a plain path.
     static std::string execArgument(std::string_view program);
+    // `text` as a desktop entry's string value (TryExec=...): backslashes and control
+    // characters escaped, nothing quoted.
+    static std::string stringValue(std::string_view text);
 
     const std::string& path() const { return path_; }
 

@@ -42,6 +42,46 @@ TEST_F(LoginItemTest, OnWritesTheEntryAndOffRemovesIt) {
     EXPECT_EQ(login.setEnabled(false), std::nullopt);  // nothing to remove is not a failure
 }
 
+TEST_F(LoginItemTest, TheEntryIsSkippedOnceTheProgramIsGone) {
+    EXPECT_NE(item().entryText().find("\nTryExec=/usr/bin/zonelet\n"), std::string::npos);
+    EXPECT_NE(item("/home/a b/x\\y").entryText().find("\nTryExec=/home/a b/x\\\\y\n"), std::string::npos);
+}
+
+// Entries the desktop's own startup settings switched off: they read as off, and switching on
+// enables that same entry, keeping everything else in it.
+TEST_F(LoginItemTest, AnEntrySwitchedOffByTheDesktopReadsAsOffAndIsSwitchedOnInPlace) {
+    struct Case {
+        const char* entry;
+        bool enabled;
+        const char* afterOn;
+    };
+    const char* head = "[Desktop Entry]\nType=Application\nName=Zonelet\nExec=/usr/bin/zonelet --x\n";
+    for (auto& c : std::vector<Case>{
+             {"Hidden=true\n", false, "Hidden=false\n"},
+             {"Hidden = true\n", false, "Hidden=false\n"},
+             {"X-GNOME-Autostart-enabled=false\n", false, "X-GNOME-Autostart-enabled=true\n"},
+             {"Hidden=true\nX-GNOME-Autostart-enabled=false\n", false,
+              "Hidden=false\nX-GNOME-Autostart-enabled=true\n"},
+             {"Hidden=false\n", true, "Hidden=false\n"},
+             {"X-GNOME-Autostart-enabled=true\n", true, "X-GNOME-Autostart-enabled=true\n"},
+             // Only the entry's own group counts.
+             {"[Desktop Action x]\nHidden=true\n", true, "[Desktop Action x]\nHidden=true\n"},
+         }) {
+        QFile::remove(QString::fromStdString(entryPath()));
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/config/autostart"));
+        QFile file(QString::fromStdString(entryPath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write((std::string(head) + c.entry).c_str());
+        file.close();
+        EXPECT_EQ(item().isEnabled(), c.enabled) << c.entry;
+        EXPECT_EQ(item().setEnabled(true), std::nullopt) << c.entry;
+        EXPECT_TRUE(item().isEnabled()) << c.entry;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().toStdString(), std::string(head) + c.afterOn) << c.entry;
+        file.close();
+    }
+}
+
 TEST_F(LoginItemTest, TheEntryIsValidForTheDesktopEntryChecker) {
     auto validator = QStandardPaths::findExecutable("desktop-file-validate");
     if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
