@@ -19,17 +19,55 @@ const wl_registry_listener registryListener = {
     [](void* data, wl_registry*, std::uint32_t name) { self(data)->globalRemoved(name); },
 };
 
+// xdg-output (unstable v1), written from its published description: the manager's requests are
+// destroy and get_xdg_output(new id, wl_output); the output's request is destroy, its events
+// logical_position(x, y), logical_size(w, h), done, and from version 2 name and description.
+const wl_interface* noTypes[] = {nullptr, nullptr};
+extern const wl_interface xdgOutputInterface;
+const wl_interface* getXdgOutputTypes[] = {&xdgOutputInterface, &wl_output_interface};
+const wl_message xdgOutputManagerRequests[] = {{"destroy", "", noTypes}, {"get_xdg_output", "no", getXdgOutputTypes}};
+const wl_message xdgOutputRequests[] = {{"destroy", "", noTypes}};
+const wl_message xdgOutputEvents[] = {{"logical_position", "ii", noTypes}, {"logical_size", "ii", noTypes},
+                                      {"done", "", noTypes},           {"name", "2s", noTypes},
+                                      {"description", "2s", noTypes}};
+const wl_interface xdgOutputManagerInterface = {"zxdg_output_manager_v1", 3, 2, xdgOutputManagerRequests, 0, nullptr};
+const wl_interface xdgOutputInterface = {"zxdg_output_v1", 3, 1, xdgOutputRequests, 5, xdgOutputEvents};
+
+struct XdgOutputListener {
+    void (*logicalPosition)(void*, zxdg_output_v1*, std::int32_t, std::int32_t);
+    void (*logicalSize)(void*, zxdg_output_v1*, std::int32_t, std::int32_t);
+    void (*done)(void*, zxdg_output_v1*);
+    void (*name)(void*, zxdg_output_v1*, const char*);
+    void (*description)(void*, zxdg_output_v1*, const char*);
+};
+
+const XdgOutputListener xdgOutputListener = {
+    [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+        auto* d = static_cast<Output*>(data);
+        d->logical = true;
+        d->frame.moveTo(x, y);
+    },
+    [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+        auto* d = static_cast<Output*>(data);
+        d->logical = true;
+        d->frame.setSize({width, height});
+    },
+    [](void*, zxdg_output_v1*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+    [](void*, zxdg_output_v1*, const char*) {},
+};
+
 const wl_output_listener outputListener = {
-    // geometry: the position in the compositor's space.
+    // geometry: the position in the compositor's space (unless xdg-output gave it).
     [](void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t, std::int32_t,
        const char*, const char*, std::int32_t) {
         auto* d = static_cast<Output*>(data);
-        d->frame.moveTo(x, y);
+        if (!d->logical) d->frame.moveTo(x, y);
     },
-    // mode: the current one gives the size.
+    // mode: the current one gives the size (unless xdg-output gave the logical one).
     [](void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
         auto* d = static_cast<Output*>(data);
-        if (flags & WL_OUTPUT_MODE_CURRENT) d->frame.setSize({width, height});
+        if ((flags & WL_OUTPUT_MODE_CURRENT) && !d->logical) d->frame.setSize({width, height});
     },
     // done: a consistent set of properties.
     [](void* data, wl_output*) { static_cast<Output*>(data)->done = true; },
@@ -93,7 +131,11 @@ WaylandConnection::~WaylandConnection() {
     notifier_.reset();
     if (pointer_) wl_pointer_destroy(pointer_);
     if (seat_) wl_seat_destroy(seat_);
-    for (auto& o : outputs_) wl_output_destroy(o->output);
+    for (auto& o : outputs_) {
+        if (o->xdgOutput) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(o->xdgOutput));
+        wl_output_destroy(o->output);
+    }
+    if (xdgOutputManager_) wl_proxy_destroy(xdgOutputManager_);
     if (layerShell_) layershell::destroyShell(layerShell_);
     if (shm_) wl_shm_destroy(shm_);
     if (compositor_) wl_compositor_destroy(compositor_);
@@ -115,11 +157,15 @@ void WaylandConnection::global(wl_registry* registry, std::uint32_t name, const 
     } else if (!std::strcmp(interface, wl_seat_interface.name) && !seat_) {
         seat_ = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl_seat_add_listener(seat_, &seatListener, this);
+    } else if (!std::strcmp(interface, xdgOutputManagerInterface.name) && !xdgOutputManager_) {
+        xdgOutputManager_ = static_cast<wl_proxy*>(bind(&xdgOutputManagerInterface, 1));
+        for (auto& o : outputs_) watchLogicalFrame(*o);
     } else if (!std::strcmp(interface, wl_output_interface.name)) {
         auto o = std::make_unique<Output>();
         o->name = name;
         o->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
         wl_output_add_listener(o->output, &outputListener, o.get());
+        watchLogicalFrame(*o);
         outputs_.push_back(std::move(o));
         // Its properties arrive with "done"; a round trip later they are all there.
         auto* callback = wl_display_sync(display_);
@@ -134,6 +180,7 @@ void WaylandConnection::global(wl_registry* registry, std::uint32_t name, const 
 void WaylandConnection::globalRemoved(std::uint32_t name) {
     auto it = std::find_if(outputs_.begin(), outputs_.end(), [name](auto& o) { return o->name == name; });
     if (it == outputs_.end()) return;
+    if ((*it)->xdgOutput) wl_proxy_destroy(reinterpret_cast<wl_proxy*>((*it)->xdgOutput));
     wl_output_destroy((*it)->output);
     outputs_.erase(it);
     if (onOutputsChanged) onOutputsChanged();
@@ -148,6 +195,15 @@ void WaylandConnection::seatCapabilities(std::uint32_t capabilities) {
         wl_pointer_destroy(pointer_);
         pointer_ = nullptr;
     }
+}
+
+void WaylandConnection::watchLogicalFrame(Output& output) {
+    if (!xdgOutputManager_ || output.xdgOutput) return;
+    auto* created = wl_proxy_marshal_flags(xdgOutputManager_, 1, &xdgOutputInterface,
+                                           wl_proxy_get_version(xdgOutputManager_), 0, nullptr, output.output);
+    output.xdgOutput = reinterpret_cast<zxdg_output_v1*>(created);
+    wl_proxy_add_listener(created, reinterpret_cast<void (**)(void)>(const_cast<XdgOutputListener*>(&xdgOutputListener)),
+                          &output);
 }
 
 void WaylandConnection::outputChanged(Output&) {

@@ -17,11 +17,17 @@ struct zwlr_layer_shell_v1;
 
 namespace platform::wayland {
 
+struct zxdg_output_v1;
+
 struct Output {
     std::uint32_t name = 0;  // the registry's name for it
     wl_output* output = nullptr;
-    QRect frame;             // position (geometry event) and current mode size
+    // Position (geometry event) and current mode size; where the compositor offers xdg-output,
+    // its logical position and size instead (wlroots gives every output 0,0 in the geometry).
+    QRect frame;
     bool done = false;       // all its properties arrived once
+    zxdg_output_v1* xdgOutput = nullptr;
+    bool logical = false;    // the frame is xdg-output's
 };
 
 class WaylandConnection {
@@ -55,6 +61,8 @@ public:
     void globalRemoved(std::uint32_t name);
     void seatCapabilities(std::uint32_t capabilities);
     void outputChanged(Output& output);
+    // Asks for the output's logical frame where the compositor has xdg-output.
+    void watchLogicalFrame(Output& output);
 
 private:
     explicit WaylandConnection(wl_display* display);
@@ -66,6 +74,7 @@ private:
     wl_shm* shm_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     wl_seat* seat_ = nullptr;
+    wl_proxy* xdgOutputManager_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::unique_ptr<QSocketNotifier> notifier_;

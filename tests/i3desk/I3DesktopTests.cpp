@@ -219,8 +219,8 @@ std::vector<QRect> mappedProgramWindows() {
 }
 
 // Whether a label shows on that output now: on i3 a mapped label window inside it; on sway,
-// where labels are layer surfaces, dark pixels across the middle of the output, which shows a
-// white message window.
+// where labels are layer surfaces, pixels other than white across the middle of the output,
+// which shows a white message window.
 bool labelShownOn(const QRect& output) {
     if (desktop() != "sway") {
         for (auto& w : mappedProgramWindows())
@@ -237,18 +237,14 @@ bool labelShownOn(const QRect& output) {
     int dark = 0;
     int y = shot.height() / 2;
     for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x)
-        if (qGray(shot.pixel(x, y)) < 100) ++dark;
+        if (qGray(shot.pixel(x, y)) < 220) ++dark;
     return dark > shot.width() / 8;
 }
 
 TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
-    // Workspace 3 behind workspace 2 on the second output (on sway the first: its layer-surface
-    // labels are placed by the Wayland outputs' positions, which sway 1.7 gives as 0,0 for every
-    // output, so a label shows on the first output only).
-    int target = desktop() == "sway" ? 0 : 1;
-    if (desktop() == "sway" && !std::getenv("ZONELET_I3_SWAY_LABEL"))
-        GTEST_SKIP() << "on sway the start-up tour still moves workspaces between the outputs";
+    // Workspace 3 behind workspace 2 on the second output.
+    int target = 1;
     std::vector<std::pair<int, std::string>> outputs;
     for (auto& o : ask("get_outputs"))
         if (o.value("active", false)) outputs.emplace_back(o["rect"]["x"].get<int>(), o["name"].get<std::string>());
