@@ -21,11 +21,6 @@ bool onWayland() {
     return display && *display;
 }
 
-// Through Xwayland a grabbing X popup gets no keyboard while a Wayland window has it.
-qt::QtMenuPresenter::WindowKind menuKind() {
-    return onWayland() ? qt::QtMenuPresenter::WindowKind::focused : qt::QtMenuPresenter::WindowKind::popup;
-}
-
 std::unique_ptr<wayland::WaylandConnection> openWayland() {
     if (!onWayland()) return nullptr;
     return wayland::WaylandConnection::open();
@@ -45,7 +40,7 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
       windows({[this] { return windowServer.currentSpace(); }, [this] { return connection->compositorRunning(); }}),
       statusBar(appearance,
                 std::make_unique<qt::QtMenuPresenter>(
-                    appearance, qt::QtMenuPresenter::Options{menuKind(),
+                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::desktopWindowKind(),
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),

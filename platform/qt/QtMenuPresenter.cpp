@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -327,6 +328,11 @@ private:
 };
 
 }  // namespace
+
+QtMenuPresenter::WindowKind QtMenuPresenter::desktopWindowKind() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland ? WindowKind::focused : WindowKind::popup;
+}
 
 QtMenuPresenter::QtMenuPresenter(const Appearance& appearance, WindowKind kind)
     : QtMenuPresenter(appearance, Options{kind, KeyText::symbols, {}}) {}

@@ -28,6 +28,9 @@ public:
     // keyboard, that closes when it loses it (a click elsewhere) - for a compositor that gives an
     // X popup no keyboard while one of its own windows has it (KWin and mutter through Xwayland).
     enum class WindowKind { plain, popup, focused };
+    // The kind for a real desktop: focused where Qt's X display is a Wayland compositor's
+    // Xwayland (WAYLAND_DISPLAY set), a popup on X11.
+    static WindowKind desktopWindowKind();
     // How key equivalents read: as symbols ("\u2318,") or as words ("Ctrl+,"), the shortcut key
     // being Ctrl on a desktop that writes them so.
     enum class KeyText { symbols, words };

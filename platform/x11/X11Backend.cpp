@@ -53,7 +53,7 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
                [this] { return connection->compositorRunning(); }}),
       statusBar(appearance,
                 std::make_unique<qt::QtMenuPresenter>(
-                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::WindowKind::popup,
+                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::desktopWindowKind(),
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return toQt(frame); }}),
                 connection.get()) {

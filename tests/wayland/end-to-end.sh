@@ -102,9 +102,15 @@ if [ "$desktop" = kwin ]; then
     [ "$(current)" = "$web" ] || fail "the desktop changed under the click"
     echo "$tag: a click on the label reached the native Wayland window below"
 fi
-if [ "$desktop" = kwin ]; then
+if [ "$desktop" = mutter ]; then
+    # A Wayland window with the keyboard, for the menu to take it from.
+    QT_QPA_PLATFORM=wayland "$build/zonelet_click_counter" 120 >"$work/clicks" 2>"$work/counter.log" &
+    pids+=($!)
+    waitFor 200 grep -q READY "$work/clicks" || fail "the click counter did not show"
+fi
+{
     # The menu takes the keyboard while a Wayland window has it: a rename typed there reaches
-    # KWin's names; Escape closes the menu, and so does a click elsewhere.
+    # the compositor's names; Escape closes the menu, and so does a click elsewhere.
     key() { DISPLAY=$HOSTDISPLAY xdotool key "$@"; }
     menuOpen() { rowMarked 1060 1270 100; }
     openMenu() { DISPLAY=$HOSTDISPLAY xdotool mousemove 1236 12 click 1; waitFor 60 menuOpen; }
@@ -114,13 +120,17 @@ if [ "$desktop" = kwin ]; then
     sleep 0.3
     DISPLAY=$HOSTDISPLAY xdotool type --delay 30 "Zeta"
     key Return
-    names() { "${G[@]}" -m org.freedesktop.DBus.Properties.Get $I desktops; }
-    waitFor 60 eval 'names | grep -q "Zeta"' || fail "the rename typed in the menu did not reach KWin ($(names))"
+    if [ "$desktop" = kwin ]; then
+        names() { "${G[@]}" -m org.freedesktop.DBus.Properties.Get $I desktops; }
+    else
+        names() { xprop -root _NET_DESKTOP_NAMES; }
+    fi
+    waitFor 60 eval 'names | grep -q "Zeta"' || fail "the rename typed in the menu did not reach the compositor ($(names))"
     menuOpen && key Escape
     waitFor 60 eval '! menuOpen' || fail "Escape did not close the menu"
     openMenu || fail "the menu did not open again"
     DISPLAY=$HOSTDISPLAY xdotool mousemove 300 600 click 1
     waitFor 60 eval '! menuOpen' || fail "a click on the Wayland window did not close the menu"
-    echo "$tag: a rename typed in the menu with a Wayland window focused reached KWin's names; Escape and a click elsewhere close it"
-fi
+    echo "$tag: a rename typed in the menu with a Wayland window focused reached the compositor's names; Escape and a click elsewhere close it"
+}
 echo "$tag: passed"
