@@ -46,7 +46,9 @@ web=$(idAt 2) mail=$(idAt 0)
 [ -n "$web" ] && [ -n "$mail" ] || fail "KWin lists no desktops"
 
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
-"$build/zonelet" >"$work/zonelet.log" 2>&1 &
+# The program finds the compositor itself: scripts/test's offscreen default would put it on the
+# simulated desktop.
+env -u QT_QPA_PLATFORM "$build/zonelet" >"$work/zonelet.log" 2>&1 &
 pids+=($!)
 waitFor 400 grep -q "tour end" "$work/zonelet.log" || fail "the program did not finish starting"
 
