@@ -25,6 +25,7 @@ class ProcessLauncher;
 class BundleInfo;
 class BackgroundQueue;
 class ProcessInfo;
+class DesktopFeatures;
 
 struct Services {
     Defaults* defaults = nullptr;
@@ -46,6 +47,7 @@ struct Services {
     BundleInfo* bundle = nullptr;
     BackgroundQueue* background = nullptr;
     ProcessInfo* processInfo = nullptr;
+    DesktopFeatures* features = nullptr;  // none: the first desktop's behaviour (the tour, show-all)
     std::vector<std::string> arguments;  // the process arguments, program path first
 };
 

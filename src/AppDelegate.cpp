@@ -2,12 +2,14 @@
 
 #include "AppContext.h"
 #include "MissionControlWatcher.h"
+#include "OverviewWindowController.h"
 #include "SpaceHeatTracker.h"
 #include "SwipeWatcher.h"
 #include "ThemePreviewRenderer.h"
 #include "platform/Accessibility.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
+#include "platform/DesktopFeatures.h"
 #include "platform/MainQueue.h"
 #include "platform/Workspace.h"
 
@@ -56,9 +58,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     menuBar = std::make_unique<MenuBarController>();
     signs = std::make_unique<SpaceSignWindowController>();
 
+    auto* features = s.features;
     hot = std::make_unique<HotCornerWatcher>();
-    hot->onApproach = [weak = weak_from_this()] {
-        if (auto self = weak.lock(); self && self->signs) self->signs->showAll();
+    hot->onApproach = [weak = weak_from_this(), features] {
+        auto self = weak.lock();
+        if (!self) return;
+        // Where the other desktops' labels cannot show over this one, the corner opens the
+        // program's own overview of the desktops.
+        if (features && features->needsOwnOverview()) {
+            OverviewWindowController::shared().open();
+            return;
+        }
+        if (self->signs) self->signs->showAll();
     };
     hot->start();
 
@@ -68,6 +79,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     swipes->start();
 
+    // The tour visits every desktop so that each one gets its sign; where the window server binds
+    // a window to any desktop directly, every sign is bound now and no desktop flips.
+    if (features && features->bindsWindowsWithoutVisiting()) {
+        signs->bindAllSigns();
+        logLine("labels bound to all " + std::to_string(signs->windows().size()) +
+                " desktops at launch; no start-up tour needed");
+        return;
+    }
     s.mainQueue->asyncAfter(1.5, [] { SpaceManager::shared().performAutoTour(); });
 }
 

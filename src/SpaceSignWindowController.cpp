@@ -149,6 +149,30 @@ void SpaceSignWindowController::ensureSignForActiveSpace() {
     signsChanged();
 }
 
+void SpaceSignWindowController::bindAllSigns() {
+    bindsAll_ = true;
+    bindMissingSigns();
+}
+
+void SpaceSignWindowController::bindMissingSigns() {
+    auto& manager = SpaceManager::shared();
+    bool made = false;
+    for (auto& entry : manager.ordinarySpaces()) {
+        if (windows_.count(entry.spaceID)) continue;
+        bool active = entry.spaceID == manager.activeSpaceID();
+        auto window = makeSignWindow(entry, 0.0, active);
+        // Bound first: ordered front unbound, a window would land on the current desktop too.
+        pinWindow(*window, entry.spaceID);
+        window->orderFront();
+        windows_[entry.spaceID] = std::move(window);
+        made = true;
+    }
+    if (!made) return;
+    signsChanged();
+    // Primed at once, so that a desktop reached before the next tick shows its sign.
+    primeNonActiveSigns();
+}
+
 void SpaceSignWindowController::signsChanged() {
     signList_.clear();
     for (auto& [id, window] : windows_) signList_.push_back(window.get());
@@ -218,6 +242,8 @@ void SpaceSignWindowController::spacesChanged() {
         it = windows_.erase(it);
     }
     signsChanged();
+    // A desktop added later (or added back) has its sign before its first visit.
+    if (bindsAll_) bindMissingSigns();
     for (auto& s : ordinary) {
         auto* window = signFor(s.spaceID);
         if (!window) continue;
@@ -246,6 +272,8 @@ void SpaceSignWindowController::screenParametersChanged() {
         if (entry == spaces.end()) continue;
         reframe(*window, *entry, manager.displayName(*entry));
     }
+    // The overlay stays centred on the main screen as it changes.
+    if (tourOverlayWindow_) tourOverlayWindow_->setFrame(tourOverlayFrame(), true);
 }
 
 void SpaceSignWindowController::prefsDidChange() {

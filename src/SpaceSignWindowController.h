@@ -63,6 +63,11 @@ public:
     SpaceSignWindowController(const SpaceSignWindowController&) = delete;
     SpaceSignWindowController& operator=(const SpaceSignWindowController&) = delete;
 
+    // Where the window server binds a window to any desktop without a visit: a sign for every
+    // desktop at once (and for every desktop that appears later), so that none needs the tour.
+    void bindAllSigns();
+    bool bindsAllSigns() const { return bindsAll_; }
+
     // The hot corner: raise every other sign for a while.
     void showAll();
     void hideAll();
@@ -147,6 +152,8 @@ private:
     platform::Timer primeTimer_;
     std::set<std::uint64_t> dismissedSpaceIDs_;
     bool isTouring_ = false;
+    bool bindsAll_ = false;
+    void bindMissingSigns();
     WindowPtr tourOverlayWindow_;
     platform::ActivityToken activityToken_;
     std::int64_t primeTick_ = 0;

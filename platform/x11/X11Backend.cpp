@@ -56,7 +56,8 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
                     appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::desktopWindowKind(),
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return toQt(frame); }}),
-                connection.get()) {
+                connection.get()),
+      features(*connection) {
     // The label windows are mapped by desktop here, so their Spaces are kept with them.
     windowServer.setWindowSpaces(&windows);
     X11WindowServer::Listener listener;
@@ -79,6 +80,7 @@ void X11Backend::fill(Services& s) {
     s.application = &application;
     s.windows = &windows;
     s.statusBar = &statusBar;
+    s.features = &features;
 }
 
 }  // namespace platform::x11

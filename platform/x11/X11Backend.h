@@ -9,6 +9,7 @@
 
 #include "platform/Services.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11DesktopFeatures.h"
 #include "platform/x11/X11Dock.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11StatusBar.h"
@@ -54,6 +55,7 @@ public:
     X11Accessibility accessibility;
     X11WindowHost windows;
     X11StatusBar statusBar;
+    X11DesktopFeatures features;
 
 private:
     int serverListener_ = 0;

@@ -2,10 +2,15 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTransform>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/x11/X11Geometry.h"
 
@@ -63,6 +68,58 @@ private:
     Window& window_;
 };
 
+// A window on another monitor showing a centred window's content, drawn again whenever the
+// content paints. `rendering` is set while it draws, so that the content's paint it causes is
+// not taken for a change.
+class MirrorWidget : public QWidget {
+public:
+    MirrorWidget(Window& window, bool& rendering) : window_(window), rendering_(rendering) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto* content = window_.contentView();
+        if (!content || content->width() <= 0 || content->height() <= 0) return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        QColor background = window_.backgroundColor();
+        p.fillRect(rect(), background.isValid() ? background : QColor(Qt::transparent));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.scale(width() / static_cast<double>(content->width()), height() / static_cast<double>(content->height()));
+        rendering_ = true;
+        content->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        rendering_ = false;
+    }
+
+private:
+    Window& window_;
+    bool& rendering_;
+};
+
+// Tells the mirrors of a window when its content painted.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(std::function<void()> painted, bool& rendering) : painted_(std::move(painted)), rendering_(rendering) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !rendering_) painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+    bool& rendering_;
+};
+
+// The largest scale, up to 1, at which a window's size fits a monitor as the program's labels
+// fit the primary one (at most 90 % of its width and 60 % of its height, or its full size).
+double fitScale(QSize size, QSize primary, QSize monitor) {
+    if (size.isEmpty() || monitor.isEmpty()) return 1;
+    double w = size.width() > 0.9 * primary.width() ? monitor.width() : 0.9 * monitor.width();
+    double h = size.height() > 0.6 * primary.height() ? monitor.height() : 0.6 * monitor.height();
+    return std::min({1.0, w / size.width(), h / size.height()});
+}
+
 }  // namespace
 
 struct X11WindowHost::Entry {
@@ -72,15 +129,40 @@ struct X11WindowHost::Entry {
     Qt::WindowFlags flags;
     bool shown = false;
     std::uint64_t raisedAt = 0;
+    // The same window on the other monitors, with the screen each one is on.
+    std::vector<std::pair<QScreen*, std::unique_ptr<MirrorWidget>>> mirrors;
+    std::unique_ptr<PaintWatcher> watcher;
+    QPointer<QWidget> watched;  // the content may be replaced (and deleted) first
+    bool rendering = false;
 };
 
-X11WindowHost::X11WindowHost(Options options) : options_(std::move(options)) { refreshCompositor(); }
+X11WindowHost::X11WindowHost(Options options) : options_(std::move(options)), context_(std::make_unique<QObject>()) {
+    refreshCompositor();
+    auto watch = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, context_.get(), [this] { screensChanged(); });
+    };
+    for (auto* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context_.get(), [this, watch](QScreen* screen) {
+        watch(screen);
+        screensChanged();
+    });
+    // Removed: the mirror on it goes before Qt moves it to another screen.
+    QObject::connect(qGuiApp, &QGuiApplication::screenRemoved, context_.get(), [this](QScreen* gone) {
+        for (auto& [number, entry] : entries_)
+            std::erase_if(entry->mirrors, [gone](auto& m) { return m.first == gone; });
+        screensChanged();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::primaryScreenChanged, context_.get(), [this] { screensChanged(); });
+}
 
 X11WindowHost::~X11WindowHost() {
     // Content views belong to their windows, which may outlive the host.
-    for (auto& [number, entry] : entries_)
+    for (auto& [number, entry] : entries_) {
+        if (entry->watched && entry->watcher) entry->watched->removeEventFilter(entry->watcher.get());
+        entry->mirrors.clear();
         if (auto* content = entry->window->contentView(); content && content->parentWidget() == entry->widget.get())
             content->setParent(nullptr);
+    }
 }
 
 X11WindowHost::Entry* X11WindowHost::find(int number) const {
@@ -104,6 +186,8 @@ void X11WindowHost::detach(Window& window) {
     auto it = entries_.find(window.windowNumber());
     if (it == entries_.end()) return;
     auto& entry = *it->second;
+    if (entry.watched && entry.watcher) entry.watched->removeEventFilter(entry.watcher.get());
+    entry.mirrors.clear();
     if (auto* content = window.contentView(); content && content->parentWidget() == entry.widget.get())
         content->setParent(nullptr);
     entry.widget->hide();
@@ -188,6 +272,7 @@ void X11WindowHost::applyFrame(Entry& entry) {
     }
     if (widget.geometry() != geometry) widget.setGeometry(geometry);
     applyShape(entry);
+    applyMirrors(entry);
 }
 
 void X11WindowHost::applyContent(Entry& entry) {
@@ -196,7 +281,19 @@ void X11WindowHost::applyContent(Entry& entry) {
     content->setParent(entry.widget.get());
     content->setGeometry(entry.widget->rect());
     content->show();
+    if (entry.watched != content) {
+        if (entry.watched && entry.watcher) entry.watched->removeEventFilter(entry.watcher.get());
+        Entry* e = &entry;
+        entry.watcher = std::make_unique<PaintWatcher>(
+            [e] {
+                for (auto& [screen, mirror] : e->mirrors) mirror->update();
+            },
+            entry.rendering);
+        content->installEventFilter(entry.watcher.get());
+        entry.watched = content;
+    }
     applyShape(entry);
+    applyMirrors(entry);
 }
 
 QRegion X11WindowHost::paintedShape(QWidget& content) {
@@ -211,6 +308,7 @@ void X11WindowHost::applyOpacity(Entry& entry) {
     auto& window = *entry.window;
     auto& widget = *entry.widget;
     widget.setWindowOpacity(composited_ ? window.alphaValue() : 1.0);
+    for (auto& [screen, mirror] : entry.mirrors) mirror->setWindowOpacity(widget.windowOpacity());
 }
 
 void X11WindowHost::applyShape(Entry& entry) {
@@ -225,9 +323,68 @@ void X11WindowHost::applyShape(Entry& entry) {
         if (!widget.mask().isEmpty()) widget.clearMask();
         return;
     }
+    // A window of no size has nothing to shape (and nothing could paint into it).
+    if (content->width() <= 0 || content->height() <= 0) return;
     QRegion shape = paintedShape(*content).translated(content->pos());
     if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);  // nothing painted: nothing to see
     if (widget.mask() != shape) widget.setMask(shape);
+}
+
+void X11WindowHost::applyMirrors(Entry& entry) {
+    auto screens = QGuiApplication::screens();
+    if (screens.size() < 2 && entry.mirrors.empty()) return;  // the common case: one monitor
+    auto& window = *entry.window;
+    auto& widget = *entry.widget;
+    auto* primary = QGuiApplication::primaryScreen();
+    QRect geometry = widget.geometry();
+    bool centred = primary && !isTitled(window) && window.contentView() && !geometry.isEmpty() &&
+                   std::abs(geometry.center().x() - primary->geometry().center().x()) <= 1 &&
+                   std::abs(geometry.center().y() - primary->geometry().center().y()) <= 1;
+    if (!centred) {
+        entry.mirrors.clear();
+        return;
+    }
+    // One mirror per other monitor, kept while its monitor stays.
+    std::vector<std::pair<QScreen*, std::unique_ptr<MirrorWidget>>> kept;
+    for (auto* screen : screens) {
+        if (screen == primary) continue;
+        auto it = std::find_if(entry.mirrors.begin(), entry.mirrors.end(), [screen](auto& m) { return m.first == screen; });
+        if (it != entry.mirrors.end()) {
+            kept.push_back(std::move(*it));
+            continue;
+        }
+        auto mirror = std::make_unique<MirrorWidget>(window, entry.rendering);
+        mirror->setAttribute(Qt::WA_TranslucentBackground);
+        mirror->setAttribute(Qt::WA_ShowWithoutActivating);
+        mirror->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        mirror->setWindowFlags(flagsFor(window) | Qt::WindowTransparentForInput);
+        kept.emplace_back(screen, std::move(mirror));
+    }
+    entry.mirrors = std::move(kept);
+    for (auto& [screen, mirror] : entry.mirrors) {
+        QRect monitor = screen->geometry();
+        double scale = fitScale(geometry.size(), primary->geometry().size(), monitor.size());
+        QSize size(static_cast<int>(std::lround(geometry.width() * scale)),
+                   static_cast<int>(std::lround(geometry.height() * scale)));
+        QRect place(monitor.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        if (mirror->geometry() != place) mirror->setGeometry(place);
+        mirror->setWindowOpacity(widget.windowOpacity());
+        QRegion mask = widget.mask();
+        if (!mask.isEmpty() && scale != 1) mask = QTransform::fromScale(scale, scale).map(mask);
+        if (mirror->mask() != mask) {
+            if (mask.isEmpty())
+                mirror->clearMask();
+            else
+                mirror->setMask(mask);
+        }
+        if (entry.shown && !mirror->isVisible()) {
+            mirror->show();
+            mirror->raise();
+        } else if (!entry.shown && mirror->isVisible()) {
+            mirror->hide();
+        }
+        mirror->update();
+    }
 }
 
 bool X11WindowHost::wantsShown(const Entry& entry) const {
@@ -247,6 +404,7 @@ void X11WindowHost::updateVisibility(Entry& entry) {
     auto& widget = *entry.widget;
     if (!wanted) {
         widget.hide();
+        for (auto& [screen, mirror] : entry.mirrors) mirror->hide();
         return;
     }
     bool wasComposited = composited_;
@@ -257,6 +415,7 @@ void X11WindowHost::updateVisibility(Entry& entry) {
             applyShape(*other);
         }
     widget.show();
+    applyMirrors(entry);
     if (isTitled(*entry.window)) {
         widget.raise();
         widget.activateWindow();
@@ -274,7 +433,10 @@ void X11WindowHost::restack() {
         if (a->window->level() != b->window->level()) return a->window->level() < b->window->level();
         return a->raisedAt < b->raisedAt;
     });
-    for (auto* entry : shown) entry->widget->raise();
+    for (auto* entry : shown) {
+        entry->widget->raise();
+        for (auto& [screen, mirror] : entry->mirrors) mirror->raise();
+    }
 }
 
 void X11WindowHost::refreshCompositor() {
@@ -291,6 +453,20 @@ void X11WindowHost::currentDesktopChanged() {
         }
         updateVisibility(*entry);
     }
+}
+
+void X11WindowHost::screensChanged() {
+    for (auto& [number, entry] : entries_) {
+        applyFrame(*entry);
+        if (auto* content = entry->window->contentView()) content->update();
+    }
+}
+
+std::vector<QWidget*> X11WindowHost::mirrorWindows(int number) const {
+    std::vector<QWidget*> out;
+    if (auto* entry = find(number))
+        for (auto& [screen, mirror] : entry->mirrors) out.push_back(mirror.get());
+    return out;
 }
 
 bool X11WindowHost::addToSpaces(int number, const std::vector<std::uint64_t>& spaces) {

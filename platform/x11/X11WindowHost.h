@@ -11,6 +11,11 @@
 // Opacity needs a compositing manager: with one, alpha blends; without one, alpha 0 hides the
 // window and any other alpha shows it opaque, cut to the shape its content paints so that
 // transparent corners do not come out black.
+//
+// An X11 desktop spans every monitor. A borderless window centred on the primary screen (a
+// desktop's label, the tour's overlay) is shown centred on each monitor: one window per
+// monitor, the others drawing the same content, scaled down where a monitor is smaller. When
+// the monitors change they are made again for the new arrangement.
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +58,8 @@ public:
 
     // The current desktop changed: every window is mapped or unmapped to match.
     void currentDesktopChanged();
+    // The monitors changed (added, removed, resized): every window is placed and drawn again.
+    void screensChanged();
 
     // Space membership, for the window server's add, remove and copy calls. The first two
     // return false and the third nullopt for a number that is none of this host's windows.
@@ -65,6 +72,9 @@ public:
     std::vector<int> windowNumbers() const;
     // Whether the window is mapped now.
     bool isShown(int number) const;
+    // The windows showing the program's window on the monitors other than the primary one
+    // (none for a window that is not centred on the primary screen).
+    std::vector<QWidget*> mirrorWindows(int number) const;
     // Whether alpha blends (a compositing manager was running at the last check).
     bool composited() const { return composited_; }
 
@@ -80,6 +90,7 @@ private:
     void applyContent(Entry& entry);
     void applyOpacity(Entry& entry);
     void applyShape(Entry& entry);
+    void applyMirrors(Entry& entry);
     void updateVisibility(Entry& entry);
     void restack();
     void refreshCompositor();
@@ -91,6 +102,7 @@ private:
     int nextNumber_ = 1;
     std::uint64_t raiseSerial_ = 0;
     std::map<int, std::unique_ptr<Entry>> entries_;
+    std::unique_ptr<QObject> context_;  // the Qt connections to the screens
 };
 
 }  // namespace platform::x11

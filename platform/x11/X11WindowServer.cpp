@@ -103,10 +103,10 @@ void X11WindowServer::rootPropertyChanged(xcb_atom_t atom) {
         auto was = current_;
         readCurrent();
         notify([](Listener& l) { if (l.desktopsChanged) l.desktopsChanged(); });
-        if (was != current_) {
-            notify([](Listener& l) { if (l.currentChanged) l.currentChanged(); });
-            queue_.async([this] { workspaceCenter_.post(notifications::activeSpaceDidChange); });
-        }
+        if (was != current_) notify([](Listener& l) { if (l.currentChanged) l.currentChanged(); });
+        // Announced either way, so that the desktop list is read again now rather than at the
+        // next switch (a desktop added has its label before it is first reached).
+        queue_.async([this] { workspaceCenter_.post(notifications::activeSpaceDidChange); });
     } else if (atom == e->_NET_CURRENT_DESKTOP) {
         auto was = current_;
         readCurrent();

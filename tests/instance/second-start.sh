@@ -16,6 +16,8 @@ trap cleanup EXIT
 fail() { echo "second-start: $*" >&2; echo "--- first instance's output:" >&2; cat "$work/first.err" >&2; exit 1; }
 # Polls for up to $1 tenths of a second until the rest of the line succeeds.
 within() { local n=$1; shift; for ((i = 0; i < n; i++)); do "$@" && return 0; sleep 0.1; done; return 1; }
+# What a launch logs: the tour's start, or where labels are bound directly (X11) that line.
+launched='tour start|labels bound to all'
 
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -24,7 +26,7 @@ if [ -n "${DISPLAY:-}" ]; then unset QT_QPA_PLATFORM; else export QT_QPA_PLATFOR
 "$zonelet" "$@" >"$work/first.out" 2>"$work/first.err" &
 first=$!
 within 200 compgen -G "$XDG_RUNTIME_DIR/zonelet*.socket" >/dev/null || fail "the first start made no socket"
-within 200 grep -q "tour start" "$work/first.err" || fail "the first start did not launch"
+within 200 grep -qE "$launched" "$work/first.err" || fail "the first start did not launch"
 
 version=$(timeout 20 "$zonelet" "$@" --version) || fail "--version failed while an instance runs"
 [[ $version == "zonelet "* ]] || fail "--version printed \"$version\""
@@ -33,7 +35,7 @@ timeout 20 "$zonelet" "$@" --help | grep -q "^usage:" || fail "--help failed whi
 timeout 20 "$zonelet" "$@" >"$work/second.out" 2>"$work/second.err"
 status=$?
 [ "$status" -eq 0 ] || fail "the second start exited $status: $(cat "$work/second.err")"
-grep -q "tour start" "$work/second.err" && fail "the second start launched a second program"
+grep -qE "$launched" "$work/second.err" && fail "the second start launched a second program"
 within 100 grep -q "another start asked for the preferences window" "$work/first.err" ||
     fail "the first instance did not open its preferences"
 # Beyond the moment of the hand-over: the first instance is still the one instance, and answers
@@ -56,5 +58,5 @@ grep -q "Zonelet: \[Zonelet\] another start asked for the preferences window$" "
     fail "the log file lacks the run's lines: $(cat "$log")"
 # A start after the end is the one instance again.
 timeout -s INT 8 "$zonelet" "$@" >/dev/null 2>"$work/third.err"
-grep -q "tour start" "$work/third.err" || fail "a start after the end did not launch: $(cat "$work/third.err")"
+grep -qE "$launched" "$work/third.err" || fail "a start after the end did not launch: $(cat "$work/third.err")"
 echo "second-start: the second start handed over and exited 0; the log file holds the run"

@@ -1,6 +1,7 @@
 // The real program on the private X desktop: it finds the desktop by itself, puts its status
-// item in the tray (or its own bar), runs its tour, shows the label of a desktop another program
-// switches to and lets it fade, and leaves nothing behind when it is stopped.
+// item in the tray (or its own bar), binds its labels without a tour, shows the label of a
+// desktop another program switches to and lets it fade, opens its overview from the hot corner
+// and switches from it, and leaves nothing behind when it is stopped.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -56,6 +57,14 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
+// Whether the overview (the program's window titled "Desktops") is mapped.
+bool overviewShows() {
+    QProcess p;
+    p.start("xwininfo", {"-name", "Desktops"});
+    p.waitForFinished(3000);
+    return QString::fromUtf8(p.readAllStandardOutput()).contains("IsViewable");
+}
+
 // Whether the middle row of the screen (where labels show) is all the desktop's own colour,
 // the colour near a corner. The root window is read in this process: a label fades within half
 // a second of its desktop's arrival, and a screenshot program started per look can miss that on
@@ -95,7 +104,7 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
         return log.toStdString();
     };
 
-    ASSERT_TRUE(waitUntil([&] { return logged("tour end"); }, 30)) << log.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return logged("labels bound to all 4 desktops"); }, 30)) << log.toStdString();
     EXPECT_FALSE(log.contains("simulated desktop")) << "auto did not pick the X11 desktop: " << log.toStdString();
     // The status item: a tray icon when a tray runs, else its bar.
     if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -105,15 +114,36 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
         EXPECT_TRUE(waitUntil([] { return hasWindow([](QSize s) { return s.height() == 24 && s.width() > 24; }); }, 5))
             << "no status bar of its own";
 
-    // Nothing in the middle once the tour's overlay has gone.
+    // Nothing in the middle: no tour, no overlay.
     auto clear = [] { return middleIsClear().value_or(false); };
     ASSERT_TRUE(waitUntil(clear, 5)) << "something stays in the middle of the screen";
-    // The other desktops' labels are primed twice a second, from the first tick after the tour.
+    // The other desktops' labels are primed at once and twice a second after.
     QThread::msleep(1000);
     run("wmctrl", {"-s", "2"});
     EXPECT_TRUE(waitUntil([&] { return !clear(); }, 4)) << "no label after the switch; the program's log:\n" << logSoFar();
     // It fades once its desktop has arrived.
     EXPECT_TRUE(waitUntil(clear, 3)) << "the label did not fade; the program's log:\n" << logSoFar();
+
+    EXPECT_FALSE(log.contains("tour start")) << "the desktops flipped through a tour";
+
+    // The hot corner opens the overview; the arrows and Enter switch from it.
+    run("xdotool", {"mousemove", "300", "300"});
+    QThread::msleep(300);
+    run("xdotool", {"mousemove", "0", "0"});
+    ASSERT_TRUE(waitUntil([&] { return logged("overview open: 4 desktops"); }, 5))
+        << "the corner opened no overview; the program's log:\n" << logSoFar();
+    EXPECT_TRUE(waitUntil(overviewShows, 3)) << "no overview window";
+    run("xdotool", {"key", "Right"});
+    run("xdotool", {"key", "Return"});
+    auto current = [] {
+        QProcess p;
+        p.start("xprop", {"-root", "_NET_CURRENT_DESKTOP"});
+        p.waitForFinished(3000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    };
+    EXPECT_TRUE(waitUntil([&] { return current().endsWith("= 3"); }, 5))
+        << "no switch to the desktop right of the current one: " << current().toStdString() << "\n" << logSoFar();
+    EXPECT_TRUE(waitUntil([] { return !overviewShows(); }, 3)) << "the overview stayed open";
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));

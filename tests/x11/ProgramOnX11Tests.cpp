@@ -93,8 +93,11 @@ TEST_F(ProgramOnX11, AutoPicksX11PublishesStoredNamesFollowsClicksAndEndsCleanly
     }, 5)) << "the stored name is not in _NET_DESKTOP_NAMES";
     EXPECT_EQ(errors.find("simulated desktop"), std::string::npos) << errors;
 
-    // The start-up tour walks every desktop through the virtual Dock and comes back.
-    ASSERT_TRUE(waitFor([&] { return errors.find("tour end") != std::string::npos; }, 25)) << errors;
+    // Every label is bound at launch: no tour flips through the desktops.
+    ASSERT_TRUE(waitFor([&] { return errors.find("labels bound to all 4 desktops") != std::string::npos; }, 25))
+        << errors;
+    waitFor([] { return false; }, 2);
+    EXPECT_EQ(errors.find("tour start"), std::string::npos) << errors;
     EXPECT_EQ(x->rootCardinal(x->ewmh()->_NET_CURRENT_DESKTOP), 0u);
 
     // An outside switch, then a click outside the program: that desktop is the warmest.
