@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     world.log.setListener([&logFile](const platform::SystemLog::Entry& entry) {
         logFile.append(QDateTime::currentDateTimeUtc(), entry.process, entry.message);
     });
+    if (!runtimeDirectory.note().empty()) world.log.log("[Zonelet] " + runtimeDirectory.note());
     if (!x11 && !i3.client) {
         world.desktop.addDisplay("Built-in Display", 1440, 900);
         for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
@@ -202,6 +203,7 @@ int main(int argc, char** argv) {
         x11Options.distributedCenter = &world.distributedCenter;
         if (auto settings = platform::FileDefaults::standardDirectory())
             x11Options.slotsFile = *settings / "x11-desktops.json";
+        x11Options.log = [&world](const std::string& line) { world.log.log("[Zonelet] " + line); };
         desktop = std::make_unique<platform::x11::X11Backend>(std::move(x11), x11Options);
         desktop->fill(services);
         // The log reader answers from the log file, earlier runs included; from this run's
@@ -238,6 +240,23 @@ int main(int argc, char** argv) {
         world.log.log("Running on the simulated desktop: " + simReason);
     }
     zonelet::AppContext context(services);
+    if (desktop) {
+        // A desktop renamed in another program (a pager, the desktop's own settings) takes that
+        // name here too, so that both show the same.
+        platform::x11::X11WindowServer::Listener renames;
+        renames.outsideRename = [](const std::string& uuid, const std::string& name) {
+            auto& manager = zonelet::SpaceManager::shared();
+            manager.reload();
+            for (auto& space : manager.spaces())
+                if (space.uuid == uuid) {
+                    zonelet::logLine("desktop " + manager.displayName(space) + " renamed to " + name +
+                                     " in another program");
+                    manager.setName(name, space);
+                    return;
+                }
+        };
+        desktop->windowServer.addListener(std::move(renames));
+    }
 
     platform::qt::QtMainQueueDriver driver(world.queue);
     // The status item's menu opens as a real popup window.

@@ -3,7 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cerrno>
+#include <cstring>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
 
 namespace platform::x11 {
 
@@ -16,42 +26,171 @@ bool isUUID(const std::string& text) {
     return true;
 }
 
-std::vector<std::string> mergeSlots(const std::vector<std::string>& session,
-                                    const std::vector<std::string>& remembered, std::size_t count,
-                                    const std::function<std::string()>& newUUID) {
-    std::vector<std::string> out;
+SlotsMerge mergeSlots(const std::vector<std::string>& known, const std::vector<std::string>& foreign,
+                      std::size_t count, const std::function<std::string()>& newUUID) {
+    SlotsMerge out;
+    auto& uuids = out.uuids;
     std::set<std::string> used;
     auto take = [&](const std::string& uuid) {
-        if (!isUUID(uuid) || !used.insert(uuid).second) return false;
-        out.push_back(uuid);
+        if (uuids.size() >= kMaxSlots || !isUUID(uuid) || !used.insert(uuid).second) return false;
+        uuids.push_back(uuid);
         return true;
     };
-    for (auto& uuid : session) take(uuid);
-    // Positions past what this session has seen come from the remembered list, position for
-    // position, so a new session gives desktop 3 the uuid desktop 3 had before.
-    for (std::size_t i = out.size(); i < remembered.size(); ++i) take(remembered[i]);
-    while (out.size() < count) take(newUUID());
+    for (auto& uuid : known) take(uuid);
+    // The foreign list may add the positions after ours, up to the desktops there are.
+    auto limit = std::min(count, kMaxSlots);
+    for (std::size_t i = uuids.size(); i < foreign.size() && i < limit; ++i)
+        if (!take(foreign[i])) break;
+    out.ignoredForeign = !foreign.empty() && foreign != uuids;
+    while (uuids.size() < limit) take(newUUID());
     return out;
 }
 
-std::vector<std::string> publishedNames(const std::vector<std::string>& slots,
+std::optional<std::vector<std::string>> parseSlotsFile(std::string_view text) {
+    auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (!json.is_object() || json.size() != 1 || !json.contains("slots") || !json["slots"].is_array()) return std::nullopt;
+    auto& list = json["slots"];
+    if (list.size() > kMaxSlots) return std::nullopt;
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (auto& v : list) {
+        if (!v.is_string()) return std::nullopt;
+        auto uuid = v.get<std::string>();
+        if (!isUUID(uuid) || !seen.insert(uuid).second) return std::nullopt;
+        out.push_back(std::move(uuid));
+    }
+    return out;
+}
+
+std::string encodeSlotsFile(const std::vector<std::string>& uuids) { return nlohmann::json{{"slots", uuids}}.dump(2) + "\n"; }
+
+namespace {
+std::string errnoText(int error) { return std::strerror(error); }
+}  // namespace
+
+SlotsFileRead readSlotsFile(const std::filesystem::path& path) {
+    SlotsFileRead out;
+    // Non-blocking: a named pipe in the file's place must not stall start-up.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return out;
+        out.state = SlotsFileRead::State::damaged;
+        out.problem = errnoText(errno);
+        return out;
+    }
+    auto fail = [&](std::string problem) {
+        ::close(fd);
+        out.state = SlotsFileRead::State::damaged;
+        out.problem = std::move(problem);
+        return out;
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(errnoText(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    const std::string tooLarge = "larger than " + std::to_string(kMaxSlotsFileBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxSlotsFileBytes) return fail(tooLarge);
+    // One byte past the limit is read, so that a file grown since fstat is noticed.
+    std::string bytes(kMaxSlotsFileBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errnoText(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > kMaxSlotsFileBytes) {
+        out.state = SlotsFileRead::State::damaged;
+        out.problem = tooLarge;
+        return out;
+    }
+    bytes.resize(got);
+    auto uuids = parseSlotsFile(bytes);
+    if (!uuids) {
+        out.state = SlotsFileRead::State::damaged;
+        out.problem = "not a list of distinct desktop uuids";
+        return out;
+    }
+    out.state = SlotsFileRead::State::read;
+    out.uuids = std::move(*uuids);
+    return out;
+}
+
+KeptAside keepSlotsFileAside(const std::filesystem::path& path) {
+    KeptAside out;
+    auto aside = path;
+    aside += ".unreadable";
+    for (int n = 1;; ++n) {
+        std::error_code ec;
+        auto type = std::filesystem::symlink_status(aside, ec).type();
+        // Only "there is none" means the name is free; any other answer ends the search.
+        if (type == std::filesystem::file_type::not_found) break;
+        if (ec || n > 100) {
+            out.problem = ec ? ec.message() : "no free name beside it";
+            return out;
+        }
+        aside = path;
+        aside += ".unreadable-" + std::to_string(n);
+    }
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        out.problem = ec.message();
+        return out;
+    }
+    out.aside = aside;
+    return out;
+}
+
+bool writeSlotsFile(const std::filesystem::path& path, const std::vector<std::string>& uuids, std::string* problem) {
+    auto report = [problem](std::string text) {
+        if (problem) *problem = std::move(text);
+        return false;
+    };
+    std::error_code ec;
+    auto folder = path.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) return report(ec.message());
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+    }
+    QSaveFile file(QString::fromStdString(path.string()));
+    if (!file.open(QIODevice::WriteOnly)) return report(file.errorString().toStdString());
+    auto text = encodeSlotsFile(uuids);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+        return report(file.errorString().toStdString());
+    // The temporary is synced before it is renamed over the file.
+    if (!file.commit()) return report(file.errorString().toStdString());
+    // And the rename itself is made to last.
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+std::vector<std::string> publishedNames(const std::vector<std::string>& uuids,
                                         const std::map<std::string, std::string, std::less<>>& chosen,
                                         const std::vector<std::string>& windowManagerNames,
-                                        std::size_t slotCount) {
-    std::vector<std::string> out(slotCount);
-    for (std::size_t i = 0; i < slotCount; ++i) {
-        if (i < slots.size())
-            if (auto it = chosen.find(slots[i]); it != chosen.end() && !it->second.empty()) {
+                                        std::size_t count) {
+    std::vector<std::string> out(std::max(count, windowManagerNames.size()));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i < uuids.size())
+            if (auto it = chosen.find(uuids[i]); it != chosen.end() && !it->second.empty()) {
                 out[i] = it->second;
                 continue;
             }
         if (i < windowManagerNames.size()) out[i] = windowManagerNames[i];
     }
+    // Trailing empty names add nothing the window manager does not show already.
+    while (out.size() > count && out.back().empty()) out.pop_back();
     return out;
 }
 
 std::vector<std::string> windowManagerNamesAfter(const std::vector<std::string>& seen,
-                                                 const std::vector<std::string>& slots,
+                                                 const std::vector<std::string>& uuids,
                                                  const std::map<std::string, std::string, std::less<>>& chosen,
                                                  const std::vector<std::string>& windowManagerNames) {
     std::vector<std::string> out(std::max(seen.size(), windowManagerNames.size()));
@@ -62,9 +201,24 @@ std::vector<std::string> windowManagerNamesAfter(const std::vector<std::string>&
             continue;
         }
         bool ours = false;
-        if (i < slots.size())
-            if (auto it = chosen.find(slots[i]); it != chosen.end()) ours = !it->second.empty() && it->second == seen[i];
+        if (i < uuids.size())
+            if (auto it = chosen.find(uuids[i]); it != chosen.end()) ours = !it->second.empty() && it->second == seen[i];
         out[i] = ours ? earlier : seen[i];
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> outsideRenames(const std::vector<std::string>& seen,
+                                                                const std::vector<std::string>& published,
+                                                                const std::vector<std::string>& windowManagerNames,
+                                                                const std::vector<std::string>& uuids,
+                                                                std::size_t count) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto n = std::min({seen.size(), published.size(), uuids.size(), count});
+    for (std::size_t i = 0; i < n; ++i) {
+        if (seen[i].empty() || seen[i] == published[i]) continue;
+        if (i < windowManagerNames.size() && seen[i] == windowManagerNames[i]) continue;
+        out.emplace_back(uuids[i], seen[i]);
     }
     return out;
 }

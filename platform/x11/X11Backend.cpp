@@ -40,7 +40,7 @@ Probe probe(double waitSeconds) {
 
 X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& options)
     : connection(std::move(c)),
-      windowServer(*connection, *options.queue, workspace.notificationCenter(), options.slotsFile),
+      windowServer(*connection, *options.queue, workspace.notificationCenter(), options.slotsFile, options.log),
       dock(*options.queue, windowServer),
       events(*connection, [this] { return application.isActive(); }, dock),
       screens(*options.defaultCenter),

@@ -3,6 +3,7 @@
 // can carry the program: Qt on xcb and an EWMH window manager that announces desktops.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct BackendOptions {
     NotificationCenter* defaultCenter = nullptr;      // screen changes
     NotificationCenter* distributedCenter = nullptr;  // appearance changes
     std::optional<std::filesystem::path> slotsFile;   // desktop uuids between sessions
+    std::function<void(const std::string&)> log;      // the backend's own log lines
 };
 
 class X11Backend {

@@ -1,14 +1,10 @@
 #include "platform/x11/X11WindowServer.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QUuid>
 #include <algorithm>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "platform/x11/DesktopSlots.h"
 #include "platform/x11/X11Geometry.h"
@@ -19,10 +15,11 @@ namespace {
 
 // How long a window list read from the server is answered from memory at most.
 constexpr double kWindowListSeconds = 2.0;
+// How long after a window manager (re)starts, or changes the number of desktops, the names it
+// writes are taken for its configured ones.
+constexpr double kWindowManagerSettles = 3.0;
 // More desktops than any window manager offers; a larger count on the root is not believed.
-constexpr std::uint32_t kMaxDesktops = 1024;
-// The slots file is a short list; anything larger is not ours.
-constexpr qint64 kMaxSlotsFileBytes = 1 << 20;
+constexpr std::uint32_t kMaxDesktops = static_cast<std::uint32_t>(kMaxSlots);
 
 std::string newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
@@ -30,15 +27,15 @@ std::string newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces
 }  // namespace
 
 X11WindowServer::X11WindowServer(X11Connection& x, MainQueue& queue, NotificationCenter& workspaceCenter,
-                                 std::optional<std::filesystem::path> slotsFile)
-    : x_(x), queue_(queue), workspaceCenter_(workspaceCenter), slotsFile_(std::move(slotsFile)) {
+                                 std::optional<std::filesystem::path> slotsFile, LogFunction log)
+    : x_(x), queue_(queue), workspaceCenter_(workspaceCenter), slotsFile_(std::move(slotsFile)), log_(std::move(log)) {
     utf8_ = x_.atom("UTF8_STRING");
     slotsAtom_ = x_.atom(kSlotsProperty);
     wmNamesAtom_ = x_.atom(kWindowManagerNamesProperty);
     propertyListener_ = x_.addRootPropertyListener([this](xcb_atom_t atom) { rootPropertyChanged(atom); });
     readCount();
     readCurrent();
-    ensureSlots();
+    loadSlots();
     // The window manager's own names: kept aside by an earlier run of ours (the root then shows
     // the names we chose), else what the root shows.
     windowManagerNames_ = rootStrings(wmNamesAtom_);
@@ -97,7 +94,9 @@ void X11WindowServer::rootPropertyChanged(xcb_atom_t atom) {
         auto before = count_;
         readCount();
         if (count_ == before) return;
-        ensureSlots();
+        countChangedAt_ = queue_.now();
+        // Positions never seen get new uuids; the ones known keep theirs.
+        adoptSlots(slots_, {});
         // A desktop added back may have a chosen name to show again.
         if (!chosen_.empty()) publishNames();
         auto was = current_;
@@ -113,60 +112,98 @@ void X11WindowServer::rootPropertyChanged(xcb_atom_t atom) {
         if (was == current_) return;
         notify([](Listener& l) { if (l.currentChanged) l.currentChanged(); });
         queue_.async([this] { workspaceCenter_.post(notifications::activeSpaceDidChange); });
+    } else if (atom == e->_NET_SUPPORTING_WM_CHECK) {
+        windowManagerChangedAt_ = queue_.now();
     } else if (atom == e->_NET_DESKTOP_NAMES) {
         auto seen = rootStrings(e->_NET_DESKTOP_NAMES);
         if (seen == lastPublished_) return;  // our own write coming back
+        // Names written by a window manager that has just started (or changed the desktops)
+        // are its configured ones, never the user's renames.
+        auto now = queue_.now();
+        bool windowManagerWriting = (windowManagerChangedAt_ && now - *windowManagerChangedAt_ < kWindowManagerSettles) ||
+                                    (countChangedAt_ && now - *countChangedAt_ < kWindowManagerSettles);
+        auto renames = windowManagerWriting
+                           ? std::vector<std::pair<std::string, std::string>>{}
+                           : outsideRenames(seen, lastPublished_, windowManagerNames_, slots_, count_);
         auto names = windowManagerNamesAfter(seen, slots_, chosen_, windowManagerNames_);
+        // A renamed position becomes the desktop's name in the program; the window manager's
+        // own name for it stays what it was.
+        for (auto& [uuid, name] : renames) {
+            auto at = std::find(slots_.begin(), slots_.end(), uuid) - slots_.begin();
+            auto i = static_cast<std::size_t>(at);
+            if (i < names.size()) names[i] = i < windowManagerNames_.size() ? windowManagerNames_[i] : std::string();
+        }
         if (names != windowManagerNames_) {
             windowManagerNames_ = std::move(names);
             storeWindowManagerNames();
         }
+        if (!renames.empty()) {
+            for (auto& [uuid, name] : renames) chosen_[uuid] = name;
+            lastPublished_ = seen;
+            queue_.async([this, renames] {
+                for (auto& [uuid, name] : renames)
+                    notify([&](Listener& l) { if (l.outsideRename) l.outsideRename(uuid, name); });
+            });
+        }
+        // Where the root now shows other names than the program's (a window manager's
+        // configured names written over them), the program's are published again.
+        publishNames();
     } else if (atom == slotsAtom_) {
-        // Another program (or a second instance) rewrote the slots: keep ours authoritative
-        // unless the root now knows more positions.
+        // Another program rewrote the slots: ours stay, and the root shows them again.
         auto root = rootStrings(slotsAtom_);
-        if (root != slots_) ensureSlots();
+        if (root != slots_) adoptSlots(slots_, root);
     }
 }
 
-void X11WindowServer::ensureSlots() {
+void X11WindowServer::log(const std::string& line) const {
+    if (log_) log_(line);
+}
+
+void X11WindowServer::loadSlots() {
     auto root = rootStrings(slotsAtom_);
-    auto remembered = readSlotsFile();
-    auto session = root.empty() ? slots_ : root;
-    auto merged = mergeSlots(session, remembered, count_, newUUID);
-    // The file is only ever extended: positions it knows keep their uuid.
-    bool rootChanged = merged != root;
-    bool fileChanged = merged != remembered;
-    slots_ = std::move(merged);
-    if (rootChanged) setRootStrings(slotsAtom_, slots_);
-    if (fileChanged) writeSlotsFile();
+    SlotsFileRead file;
+    if (slotsFile_) file = readSlotsFile(*slotsFile_);
+    if (file.state == SlotsFileRead::State::damaged) {
+        auto kept = keepSlotsFileAside(*slotsFile_);
+        log("x11 desktops: " + slotsFile_->string() + " is unreadable (" + file.problem + "); " +
+            (kept.aside ? "kept aside as " + kept.aside->string() : "could not move it aside (" + kept.problem + ")") +
+            "; " + (root.empty() ? "the desktops get new uuids" : "the desktops' uuids are taken from the root window"));
+        // Not overwritten when it could not be moved: the user's only copy stays.
+        if (!kept.aside) slotsWritable_ = false;
+    }
+    if (file.state == SlotsFileRead::State::read) {
+        // The file is the program's own: the root (any client may write it) only adds.
+        adoptSlots(file.uuids, root, &file.uuids);
+    } else {
+        // Nothing remembered: the running session's list is all there is (checked and bounded).
+        adoptSlots(root, {}, nullptr);
+    }
 }
 
-std::vector<std::string> X11WindowServer::readSlotsFile() const {
-    if (!slotsFile_) return {};
-    QFileInfo info(QString::fromStdString(slotsFile_->string()));
-    if (!info.exists() || !info.isFile() || info.size() > kMaxSlotsFileBytes) return {};
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    auto bytes = file.readAll();
-    auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    std::vector<std::string> out;
-    if (!json.is_object() || !json.contains("slots") || !json["slots"].is_array()) return out;
-    for (auto& v : json["slots"])
-        if (v.is_string()) out.push_back(v.get<std::string>());
-    return out;
+void X11WindowServer::adoptSlots(const std::vector<std::string>& known, const std::vector<std::string>& foreign,
+                                 const std::vector<std::string>* inFile) {
+    auto merge = mergeSlots(known, foreign, count_, newUUID);
+    if (merge.ignoredForeign && !foreignLogged_) {
+        foreignLogged_ = true;
+        log(std::string("x11 desktops: ignored a ") + kSlotsProperty + " list of " + std::to_string(foreign.size()) +
+            " entries that disagrees with the program's " + std::to_string(merge.uuids.size()) +
+            " desktop uuids (another program wrote it); the program's stay");
+    }
+    bool changed = merge.uuids != slots_;
+    slots_ = std::move(merge.uuids);
+    if (rootStrings(slotsAtom_) != slots_) setRootStrings(slotsAtom_, slots_);
+    if (inFile ? *inFile != slots_ : changed || !slotsFileWritten_) writeSlots();
 }
 
-void X11WindowServer::writeSlotsFile() const {
-    if (!slotsFile_) return;
-    std::error_code ec;
-    std::filesystem::create_directories(slotsFile_->parent_path(), ec);
-    nlohmann::json json{{"slots", slots_}};
-    QSaveFile file(QString::fromStdString(slotsFile_->string()));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    auto text = json.dump(2) + "\n";
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.commit();
+void X11WindowServer::writeSlots() {
+    if (!slotsFile_ || !slotsWritable_) return;
+    std::string problem;
+    if (writeSlotsFile(*slotsFile_, slots_, &problem)) {
+        slotsFileWritten_ = true;
+    } else if (!writeFailureLogged_) {
+        writeFailureLogged_ = true;
+        log("x11 desktops: could not write " + slotsFile_->string() + " (" + problem + ")");
+    }
 }
 
 Value X11WindowServer::copyManagedDisplaySpaces(int) {
@@ -207,10 +244,7 @@ void X11WindowServer::setChosenNames(std::map<std::string, std::string, std::les
 }
 
 void X11WindowServer::publishNames() {
-    auto slotCount = std::max<std::size_t>(count_, windowManagerNames_.size());
-    auto names = publishedNames(slots_, chosen_, windowManagerNames_, slotCount);
-    // Trailing empty names add nothing the window manager does not show already.
-    while (!names.empty() && names.back().empty() && names.size() > count_) names.pop_back();
+    auto names = publishedNames(slots_, chosen_, windowManagerNames_, count_);
     if (names == rootStrings(x_.ewmh()->_NET_DESKTOP_NAMES)) {
         lastPublished_ = names;
         return;

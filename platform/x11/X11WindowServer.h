@@ -29,10 +29,12 @@ public:
     static constexpr const char* kSlotsProperty = "_ZONELET_DESKTOP_UUIDS";
     static constexpr const char* kWindowManagerNamesProperty = "_ZONELET_WM_DESKTOP_NAMES";
 
+    using LogFunction = std::function<void(const std::string&)>;
     // `slotsFile` keeps the slot uuids between X sessions (none: the root window only). The
     // workspace centre hears the active-Space notification after every change of desktop.
+    // `log` takes the lines about a damaged slots file and foreign slot lists.
     X11WindowServer(X11Connection& x, MainQueue& queue, NotificationCenter& workspaceCenter,
-                    std::optional<std::filesystem::path> slotsFile);
+                    std::optional<std::filesystem::path> slotsFile, LogFunction log = {});
     ~X11WindowServer() override;
     X11WindowServer(const X11WindowServer&) = delete;
     X11WindowServer& operator=(const X11WindowServer&) = delete;
@@ -68,6 +70,9 @@ public:
         std::function<void()> currentChanged;
         std::function<void()> desktopsChanged;
         std::function<void(int window)> windowSpacesChanged;
+        // Another program renamed the desktop of that slot (the program takes it as the
+        // desktop's name; the window manager starting and writing its own names is no rename).
+        std::function<void(const std::string& uuid, const std::string& name)> outsideRename;
     };
     int addListener(Listener listener);
     void removeListener(int id);
@@ -82,13 +87,17 @@ private:
     WindowList readWindowList(bool onScreenOnly);
     void readCount();
     void readCurrent();
-    void ensureSlots();
+    void loadSlots();
+    // Takes the slots `known` (as the file has them when `inFile` is given) with what `foreign`
+    // may add, puts them on the root when it shows others and in the file when it has others.
+    void adoptSlots(const std::vector<std::string>& known, const std::vector<std::string>& foreign,
+                    const std::vector<std::string>* inFile = nullptr);
+    void writeSlots();
+    void log(const std::string& line) const;
     void publishNames();
     void storeWindowManagerNames();
     std::vector<std::string> rootStrings(xcb_atom_t property);
     void setRootStrings(xcb_atom_t property, const std::vector<std::string>& strings);
-    std::vector<std::string> readSlotsFile() const;
-    void writeSlotsFile() const;
     template <class F>
     void notify(F&& call);
 
@@ -96,6 +105,11 @@ private:
     MainQueue& queue_;
     NotificationCenter& workspaceCenter_;
     std::optional<std::filesystem::path> slotsFile_;
+    LogFunction log_;
+    bool slotsWritable_ = true;
+    bool slotsFileWritten_ = false;
+    bool foreignLogged_ = false;
+    bool writeFailureLogged_ = false;
     int propertyListener_ = 0;
     xcb_atom_t utf8_ = 0;
     xcb_atom_t slotsAtom_ = 0;
@@ -107,6 +121,8 @@ private:
     std::map<std::string, std::string, std::less<>> chosen_;
     std::vector<std::string> windowManagerNames_;
     std::vector<std::string> lastPublished_;
+    std::optional<double> windowManagerChangedAt_;
+    std::optional<double> countChangedAt_;
     std::map<int, std::set<std::uint64_t>> windowSpaces_;
     // The window list is asked for several times a second; it is read again after the window
     // manager changed the client list or the desktop, or when it is a while old.

@@ -144,6 +144,8 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
     EXPECT_TRUE(waitUntil([&] { return current().endsWith("= 3"); }, 5))
         << "no switch to the desktop right of the current one: " << current().toStdString() << "\n" << logSoFar();
     EXPECT_TRUE(waitUntil([] { return !overviewShows(); }, 3)) << "the overview stayed open";
+    // The pointer leaves the corner, where it would open the overview of the next program run.
+    run("xdotool", {"mousemove", "300", "300"});
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));

@@ -2,6 +2,7 @@
 // publishes from the user's stored choices, the heat order an outside click changes, and a
 // clean end. Its defaults live in a temporary config directory.
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "X11Desk.h"
 #include "platform/x11/DesktopSlots.h"
@@ -86,7 +88,7 @@ TEST_F(ProgramOnX11, AutoPicksX11PublishesStoredNamesFollowsClicksAndEndsCleanly
     writeConfig("app.zonelet.json", {{"SpaceNames", {{kSlots[2], "Mail"}}}});
     start();
     EXPECT_TRUE(waitFor([&] { return rootStrings("_ZONELET_DESKTOP_UUIDS") == kSlots; }, 10))
-        << "the program did not take the remembered slots; stderr:\n" << errors;
+        << "the program did not take the remembered uuids; stderr:\n" << errors;
     EXPECT_TRUE(waitFor([&] {
         auto names = rootStrings("_NET_DESKTOP_NAMES");
         return names.size() >= 4 && names[2] == "Mail";
@@ -117,6 +119,51 @@ TEST_F(ProgramOnX11, AutoPicksX11PublishesStoredNamesFollowsClicksAndEndsCleanly
     ASSERT_TRUE(program.waitForFinished(5000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST_F(ProgramOnX11, NamesStayAttachedThroughKillsAtRandomMomentsAndDesktopCountChanges) {
+    const std::vector<std::string> names{"Web", "Mail", "Code", "Music"};
+    nlohmann::json stored;
+    for (std::size_t i = 0; i < 4; ++i) stored[kSlots[i]] = names[i];
+    writeConfig("x11-desktops.json", {{"slots", kSlots}});
+    writeConfig("app.zonelet.json", {{"SpaceNames", stored}});
+    auto seed = static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch());
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Now and then a new X session: nothing left on the root window.
+        if (round % 3 == 2) resetDesktop(between(1, 6));
+        start();
+        // The kill comes at a random moment: during the start, or just after a change of the
+        // desktop count, while the program is taking it in.
+        if (between(0, 1)) {
+            waitFor([] { return false; }, between(0, 800) / 1000.0);
+        } else {
+            waitFor([&] { return errors.find("labels bound") != std::string::npos; }, 10);
+            run("wmctrl", {"-n", std::to_string(between(1, 6))});
+            waitFor([] { return false; }, between(0, 300) / 1000.0);
+        }
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished(5000));
+        errors.clear();
+    }
+    run("wmctrl", {"-n", "4"});
+    start();
+    ASSERT_TRUE(waitFor([&] {
+        auto shown = rootStrings("_NET_DESKTOP_NAMES");
+        return shown.size() >= 4 && std::equal(names.begin(), names.end(), shown.begin());
+    }, 10)) << "the names came off their desktops; the root shows "
+            << nlohmann::json(rootStrings("_NET_DESKTOP_NAMES")).dump() << "; the slots file holds "
+            << readConfig("x11-desktops.json").dump() << "\n" << errors;
+    auto uuids = rootStrings("_ZONELET_DESKTOP_UUIDS");
+    ASSERT_GE(uuids.size(), 4u);
+    EXPECT_TRUE(std::equal(kSlots.begin(), kSlots.end(), uuids.begin())) << nlohmann::json(uuids).dump();
+    EXPECT_EQ(readConfig("app.zonelet.json")["SpaceNames"], stored);
+    auto file = platform::x11::readSlotsFile(config + "/x11-desktops.json");
+    ASSERT_EQ(file.state, platform::x11::SlotsFileRead::State::read) << file.problem;
+    EXPECT_TRUE(std::equal(kSlots.begin(), kSlots.end(), file.uuids.begin()));
 }
 
 TEST_F(ProgramOnX11, ExplicitX11WithoutAWindowManagerExitsOneWithAMessage) {

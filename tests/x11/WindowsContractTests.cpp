@@ -195,7 +195,15 @@ TEST_F(X11Fixture, LabelIsOverrideRedirectClickThroughAndShownOnlyOnItsDesktop) 
 
     // A click on the label lands on the window under it; the label takes no focus.
     run("xdotool", {"mousemove", std::to_string(inside.x()), std::to_string(inside.y()), "click", "1"});
-    EXPECT_TRUE(desk->waitFor([&] { return under->presses == 1; }, 3));
+    EXPECT_TRUE(desk->waitFor([&] { return under->presses == 1; }, 3)) << [&] {
+        QProcess where;
+        where.start("xdotool", {"getmouselocation", "--shell"});
+        where.waitForFinished(3000);
+        return "the click landed elsewhere: " + QString::fromUtf8(where.readAllStandardOutput()).simplified().toStdString() +
+               "; the window under it is " + std::to_string(under->winId()) + " at " +
+               std::to_string(under->geometry().x()) + "," + std::to_string(under->geometry().y()) +
+               (under->isActiveWindow() ? " (active)" : "");
+    }();
     EXPECT_EQ(static_cast<Panel*>(sign->contentView())->presses, 0);
     EXPECT_NE(activeWindow(), static_cast<xcb_window_t>(w->winId()));
 

@@ -79,6 +79,7 @@ X11Desk::X11Desk(std::string configDirectory) : config_(std::move(configDirector
     o.defaultCenter = &world->defaultCenter;
     o.distributedCenter = &world->distributedCenter;
     o.slotsFile = slotsFile();
+    o.log = [log = &world->log](const std::string& line) { log->log("[Zonelet] " + line); };
     backend = std::make_unique<platform::x11::X11Backend>(std::move(probe.connection), o);
 }
 

@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <fstream>
 #include <gtest/gtest.h>
+
+#include "platform/x11/DesktopSlots.h"
 
 #include "X11Desk.h"
 
@@ -103,6 +106,177 @@ TEST_F(X11Desktop, AChosenNameIsPublishedAndAnUnnamedDesktopKeepsTheWindowManage
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names[3], "Music");
     server(*desk).setChosenNames({});
+}
+
+// Lines of the desk's log that contain `text`.
+int logged(X11Desk& desk, const std::string& text) {
+    int n = 0;
+    for (auto& e : desk.world->log.entries())
+        if (e.message.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+void writeRootSlots(X11Desk& desk, const std::vector<std::string>& uuids) {
+    auto& x = *desk.backend->connection;
+    auto data = platform::x11::joinNulList(uuids);
+    x.setRootBytes(x.atom(platform::x11::X11WindowServer::kSlotsProperty), x.atom("UTF8_STRING"), 8, data.data(),
+                   static_cast<std::uint32_t>(data.size()));
+}
+
+std::vector<std::string> rootSlots(X11Desk& desk) {
+    auto& x = *desk.backend->connection;
+    auto bytes = x.rootBytes(x.atom(platform::x11::X11WindowServer::kSlotsProperty), x.atom("UTF8_STRING"));
+    return bytes ? platform::x11::splitNulList(*bytes) : std::vector<std::string>{};
+}
+
+std::string slotsFileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(X11Desktop, AForeignSlotListIsIgnoredLoggedOnceAndTheProgramsStayOnTheRootAndInTheFile) {
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    auto ours = server(*desk).desktopSlots();
+    ASSERT_EQ(ours.size(), 4u);
+    auto fileBefore = slotsFileText(desk->slotsFile());
+    std::vector<std::string> thirtyThousand;
+    for (int i = 0; i < 30000; ++i) {
+        char uuid[40];
+        std::snprintf(uuid, sizeof uuid, "ffffffff-0000-4000-8000-%012d", i);
+        thirtyThousand.push_back(uuid);
+    }
+    auto five = ours;
+    five.push_back("eeeeeeee-0000-4000-8000-000000000005");
+    struct Case {
+        const char* what;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"five uuids for four desktops", five},
+        {"thirty thousand", thirtyThousand},
+        {"copies of one uuid", {ours[0], ours[0], ours[0], ours[0]}},
+        {"another order", {ours[3], ours[2], ours[1], ours[0]}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRootSlots(*desk, c.written);
+        EXPECT_TRUE(desk->waitFor([&] { return rootSlots(*desk) == ours; }, 3)) << "the root keeps the foreign list";
+        EXPECT_EQ(server(*desk).desktopSlots(), ours);
+        auto displays = server(*desk).copyManagedDisplaySpaces(0);
+        auto& spaces = *(*displays.asArray())[0]["Spaces"].asArray();
+        ASSERT_EQ(spaces.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(*spaces[i]["uuid"].asString(), ours[i]);
+    }
+    EXPECT_EQ(slotsFileText(desk->slotsFile()), fileBefore) << "the foreign list reached the file";
+    EXPECT_EQ(logged(*desk, "ignored a _ZONELET_DESKTOP_UUIDS list"), 1);
+}
+
+TEST_F(X11Desktop, TheFileWinsOverAForeignListWrittenWhileTheProgramWasNotRunning) {
+    std::vector<std::string> ours;
+    {
+        auto desk = open();
+        ASSERT_TRUE(desk->backend);
+        ours = server(*desk).desktopSlots();
+    }
+    {
+        auto desk = open();  // only to write the root as another client would
+        std::vector<std::string> foreign;
+        for (int i = 0; i < 6; ++i) foreign.push_back("ffffffff-0000-4000-8000-00000000000" + std::to_string(i));
+        writeRootSlots(*desk, foreign);
+    }
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    EXPECT_EQ(server(*desk).desktopSlots(), ours);
+    EXPECT_EQ(rootSlots(*desk), ours);
+}
+
+TEST_F(X11Desktop, ADamagedSlotsFileIsKeptAsideLoggedAndRecoveredFromTheRootWindow) {
+    std::vector<std::string> ours;
+    std::string file;
+    {
+        auto desk = open();
+        ASSERT_TRUE(desk->backend);
+        ours = server(*desk).desktopSlots();
+        file = desk->slotsFile();
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"cut short", "{\"slots\": [\"" + ours[0].substr(0, 10)},
+        {"padded past the size bound", platform::x11::encodeSlotsFile(ours) + std::string(platform::x11::kMaxSlotsFileBytes, ' ')},
+        {"a list of something else", "{\"slots\": [1, 2, 3, 4]}"},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc | std::ios::binary) << c.text;
+        auto desk = open();
+        ASSERT_TRUE(desk->backend);
+        EXPECT_EQ(server(*desk).desktopSlots(), ours) << "not recovered from the root window";
+        EXPECT_EQ(logged(*desk, "is unreadable"), 1);
+        std::string aside = file + (n == 0 ? ".unreadable" : ".unreadable-" + std::to_string(n));
+        EXPECT_EQ(slotsFileText(aside), c.text) << "the damaged file was not kept as it was";
+        auto rewritten = platform::x11::readSlotsFile(file);
+        EXPECT_EQ(rewritten.uuids, ours) << "the recovered list was not written back";
+        ++n;
+    }
+    SCOPED_TRACE("a new X session with a damaged file: new uuids, and the file kept aside");
+    std::ofstream(file, std::ios::trunc) << "junk";
+    resetDesktop(4);
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    EXPECT_EQ(server(*desk).desktopSlots().size(), 4u);
+    EXPECT_EQ(logged(*desk, "the desktops get new uuids"), 1);
+}
+
+void writeRootNames(X11Desk& desk, const std::vector<std::string>& names) {
+    auto& x = *desk.backend->connection;
+    auto data = platform::x11::joinNulList(names);
+    x.setRootBytes(x.ewmh()->_NET_DESKTOP_NAMES, x.atom("UTF8_STRING"), 8, data.data(),
+                   static_cast<std::uint32_t>(data.size()));
+}
+
+TEST_F(X11Desktop, AnOutsideRenameIsReportedButTheWindowManagersOwnNamesNeverReplaceTheUsers) {
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    auto& s = server(*desk);
+    std::vector<std::pair<std::string, std::string>> renames;
+    platform::x11::X11WindowServer::Listener listener;
+    listener.outsideRename = [&](const std::string& uuid, const std::string& name) { renames.emplace_back(uuid, name); };
+    int id = s.addListener(std::move(listener));
+    auto uuids = s.desktopSlots();
+    auto wmNames = s.desktopNames();
+    ASSERT_GE(wmNames.size(), 4u);
+    s.setChosenNames({{uuids[1], "Mail"}});
+    desk->runFor(3.5);  // past the time a window manager's start is given
+
+    SCOPED_TRACE("another program renames the desktop the user named, and an unnamed one");
+    auto seen = s.desktopNames();
+    seen[1] = "Post";
+    seen[2] = "Notes";
+    writeRootNames(*desk, seen);
+    ASSERT_TRUE(desk->waitFor([&] { return renames.size() == 2; }, 3));
+    EXPECT_EQ(renames[0], (std::pair<std::string, std::string>{uuids[1], "Post"}));
+    EXPECT_EQ(renames[1], (std::pair<std::string, std::string>{uuids[2], "Notes"}));
+    desk->runFor(0.2);
+    EXPECT_EQ(s.desktopNames(), seen) << "the outside names did not stay";
+
+    SCOPED_TRACE("the window manager restarts and writes its configured names");
+    renames.clear();
+    s.setChosenNames({{uuids[1], "Post"}, {uuids[2], "Notes"}});
+    writeRootNames(*desk, wmNames);
+    desk->runFor(0.3);
+    EXPECT_TRUE(renames.empty());
+    auto names = s.desktopNames();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[1], "Post") << "the user's name was replaced";
+    EXPECT_EQ(names[2], "Notes");
+    EXPECT_EQ(names[0], wmNames[0]);
+    s.removeListener(id);
+    s.setChosenNames({});
 }
 
 TEST_F(X11Desktop, AWarpedPointerIsSeenByTheSampling) {
