@@ -127,6 +127,22 @@ TEST_F(ProgramOnX11, NamesStayAttachedThroughKillsAtRandomMomentsAndDesktopCount
     for (std::size_t i = 0; i < 4; ++i) stored[kSlots[i]] = names[i];
     writeConfig("x11-desktops.json", {{"slots", kSlots}});
     writeConfig("app.zonelet.json", {{"SpaceNames", stored}});
+    // The window manager's names as they were, for the cases after this one.
+    auto namesAtom = x->ewmh()->_NET_DESKTOP_NAMES;
+    auto windowManagerNames = x->rootBytes(namesAtom, x->atom("UTF8_STRING"));
+    struct Restore {
+        std::function<void()> run;
+        ~Restore() { run(); }
+    } restore{[&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        run("wmctrl", {"-n", "4"});
+        if (windowManagerNames)
+            x->setRootBytes(namesAtom, x->atom("UTF8_STRING"), 8, windowManagerNames->data(),
+                            static_cast<std::uint32_t>(windowManagerNames->size()));
+    }};
     auto seed = static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch());
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
