@@ -136,6 +136,12 @@ public:
     virtual StatusItem& statusItem(double length) = 0;
     // The height of the menu bar: a square item is this wide.
     virtual double thickness() const = 0;
+    // Opens the item's menu hanging from `location` (the pointer, in global coordinates), kept
+    // inside the screen there; false where a bar cannot open it so.
+    virtual bool popUpMenu(StatusItem& item, Point location) {
+        (void)item, (void)location;
+        return false;
+    }
 };
 
 }  // namespace platform

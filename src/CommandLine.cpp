@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "InstanceCommand.h"
 #include "ThemePreviewRenderer.h"
 
 namespace zonelet {
@@ -10,6 +11,7 @@ namespace {
 
 struct Option {
     const char* name;
+    const char* shortName;  // or null
     const char* value;  // the value's name in the usage, or null for a flag
     const char* help;
     // Applies the option; returns an error text, or nothing.
@@ -18,32 +20,32 @@ struct Option {
 
 const std::vector<Option>& options() {
     static const std::vector<Option> table{
-        {"--backend", "auto|x11|sim", "the desktop to run on (default auto: x11 when a window manager answers)",
+        {"--backend", nullptr, "auto|x11|sim", "the desktop to run on (default auto: x11 when a window manager answers)",
          [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
              auto backend = CommandLine::backendNamed(v);
              if (!backend) return "unknown backend \"" + v + "\" (auto, x11 or sim)";
              c.backend = *backend;
              return std::nullopt;
          }},
-        {"--render-theme-previews", "DIR", "write the theme preview pictures into DIR and exit",
+        {"--render-theme-previews", nullptr, "DIR", "write the theme preview pictures into DIR and exit",
          [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
              c.arguments.push_back(std::string(ThemePreviewRenderer::argument));
              c.arguments.push_back(v);
              return std::nullopt;
          }},
-        {"--autostart", "on|off", "start at login (on) or no longer (off), then exit",
+        {"--autostart", nullptr, "on|off", "start at login (on) or no longer (off), then exit",
          [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
              if (v != "on" && v != "off") return "--autostart takes on or off, not \"" + v + "\"";
              c.action = CommandLine::Action::autostart;
              c.autostartEnabled = v == "on";
              return std::nullopt;
          }},
-        {"--help", nullptr, "show this help and exit",
+        {"--help", "-h", nullptr, "show this help and exit",
          [](CommandLine& c, const std::string&) -> std::optional<std::string> {
              c.action = CommandLine::Action::help;
              return std::nullopt;
          }},
-        {"--version", nullptr, "print the version and exit",
+        {"--version", "-V", nullptr, "print the version and exit",
          [](CommandLine& c, const std::string&) -> std::optional<std::string> {
              c.action = CommandLine::Action::version;
              return std::nullopt;
@@ -76,6 +78,30 @@ CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::option
     }
     for (std::size_t i = 1; i < argv.size(); ++i) {
         std::string word = argv[i];
+        // The first word that is no option is a command for the running instance; "--" ends
+        // the options, so that the next word is one even when it starts with a dash.
+        bool afterOptionsEnd = word == "--";
+        if (afterOptionsEnd || word.empty() || word[0] != '-') {
+            std::size_t first = afterOptionsEnd ? i + 1 : i;
+            if (first >= argv.size()) return c;
+            if (!InstanceCommand::isCommand(argv[first])) return fail("unknown command \"" + argv[first] + "\"");
+            c.commandWords.assign(argv.begin() + static_cast<std::ptrdiff_t>(first), argv.end());
+            // Asking for help anywhere before the command's own "--" is asking for help.
+            for (auto& w : c.commandWords) {
+                if (w == "--") break;
+                if (w == "--help" || w == "-h") {
+                    c.action = Action::help;
+                    return c;
+                }
+            }
+            if (auto parsed = InstanceCommand::parse(c.commandWords); auto* error = std::get_if<std::string>(&parsed))
+                return fail(*error);
+            if (c.action == Action::autostart || c.arguments.size() > 1)
+                return fail("\"" + argv[first] + "\" cannot be combined with " +
+                            (c.action == Action::autostart ? "--autostart" : "--render-theme-previews"));
+            c.action = Action::command;
+            return c;
+        }
         std::optional<std::string> inlineValue;
         if (auto eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos) {
             inlineValue = word.substr(eq + 1);
@@ -83,7 +109,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::option
         }
         const Option* option = nullptr;
         for (auto& o : options())
-            if (word == o.name) option = &o;
+            if (word == o.name || (o.shortName && word == o.shortName)) option = &o;
         if (!option) return fail("unknown option \"" + argv[i] + "\"");
         std::string value;
         if (option->value) {
@@ -104,13 +130,16 @@ CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::option
 }
 
 std::string CommandLine::usage(const std::string& program) {
-    std::string text = "usage: " + program + " [options]\n\noptions:\n";
+    std::string text = "usage: " + program + " [options]\n       " + program +
+                       " COMMAND [ARGUMENTS]   (to the running instance)\n\noptions:\n";
     for (auto& o : options()) {
-        std::string left = std::string("  ") + o.name + (o.value ? std::string(" ") + o.value : "");
+        std::string left = std::string("  ") + (o.shortName ? std::string(o.shortName) + ", " : "") + o.name +
+                           (o.value ? std::string(" ") + o.value : "");
         if (left.size() < 38) left.resize(38, ' ');
         else left += "  ";
         text += left + o.help + "\n";
     }
+    text += "\ncommands (each answers from the running instance; exit 1 when none runs):\n" + InstanceCommand::usage();
     text += "\nThe environment variable ZONELET_BACKEND chooses the backend as --backend does.\n";
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The process's command line: which desktop to run on, --help, --version, --autostart, and the options the
+// The process's command line: which desktop to run on, --help, --version, --autostart, a command
+// for the running instance (`zonelet switch 3`), and the options the
 // program itself reads later (the preview mode), passed on untouched. Options are a table, so
 // a new one is one row.
 
@@ -11,13 +12,14 @@ namespace zonelet {
 
 struct CommandLine {
     enum class Backend { automatic, x11, sim };
-    enum class Action { run, help, version, autostart, usageError };
+    enum class Action { run, help, version, autostart, command, usageError };
 
     Action action = Action::run;
     Backend backend = Backend::automatic;
     std::string error;                   // for usageError: what was wrong
     bool autostartEnabled = false;       // for autostart: on (true) or off
     std::vector<std::string> arguments;  // program path first, then the options passed on
+    std::vector<std::string> commandWords;  // for command: the command for the running instance
 
     // `environmentBackend` is ZONELET_BACKEND's value when set; an option overrides it.
     static CommandLine parse(const std::vector<std::string>& argv,

@@ -4,19 +4,24 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 
 #include "AppContext.h"
 #include "AppDelegate.h"
+#include "CommandClient.h"
 #include "CommandLine.h"
+#include "CommandServer.h"
 #include "LoginItem.h"
 #include "PreferencesWindowController.h"
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Fonts.h"
+#include "platform/qt/InstanceClient.h"
 #include "platform/qt/LogFile.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/PosixProcessLauncher.h"
@@ -34,8 +39,6 @@
 #include "platform/x11/X11Backend.h"
 
 namespace {
-
-constexpr char kOpenPreferences[] = "open-preferences";
 
 // How long a start waits for a window manager that comes up after the program (at login).
 constexpr double kWindowManagerWaitSeconds = 5;
@@ -59,6 +62,35 @@ std::map<std::string, std::string, std::less<>> chosenNames(const platform::Defa
     return out;
 }
 
+// A command for the running instance of this display, through its socket; never starts one.
+int sendToInstance(const std::vector<std::string>& words) {
+    using platform::qt::SingleInstance;
+    SingleInstance instance(SingleInstance::standardDirectory(), SingleInstance::standardName());
+    auto display = environment("DISPLAY").value_or("");
+    auto exchange = [&](const std::string& request, const std::function<bool(std::string_view)>& onLine) {
+        using Outcome = platform::qt::InstanceClient::Outcome;
+        if (SingleInstance::standardDirectory().isEmpty()) return zonelet::CommandClient::Outcome::noInstance;
+        switch (platform::qt::InstanceClient::exchange(instance.socketPath(), instance.lockPath(), request, onLine)) {
+            case Outcome::ended: return zonelet::CommandClient::Outcome::ended;
+            case Outcome::noInstance: return zonelet::CommandClient::Outcome::noInstance;
+            case Outcome::noAnswer: return zonelet::CommandClient::Outcome::noAnswer;
+            case Outcome::tooLarge: return zonelet::CommandClient::Outcome::tooLarge;
+        }
+        return zonelet::CommandClient::Outcome::noAnswer;
+    };
+    return zonelet::CommandClient::run(words, exchange, std::cout, std::cerr,
+                                       display.empty() ? "no display" : "display " + display);
+}
+
+// --help and --version: a failed write (a full disk) is a failure, said on standard error.
+int print(const std::string& text, const char* what) {
+    bool written = std::fputs(text.c_str(), stdout) >= 0;
+    written = std::fflush(stdout) == 0 && written;
+    if (written) return 0;
+    std::fprintf(stderr, "zonelet: cannot write the %s: %s\n", what, std::strerror(errno));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,14 +99,14 @@ int main(int argc, char** argv) {
     const std::string program = argvList.empty() ? "zonelet" : argvList.front();
     switch (command.action) {
         case zonelet::CommandLine::Action::help:
-            std::cout << zonelet::CommandLine::usage(program);
-            return 0;
+            return print(zonelet::CommandLine::usage(program), "help");
         case zonelet::CommandLine::Action::version:
-            std::cout << "zonelet " << ZONELET_VERSION << "\n";
-            return 0;
+            return print(std::string("zonelet ") + ZONELET_VERSION + "\n", "version");
         case zonelet::CommandLine::Action::usageError:
-            std::cerr << program << ": " << command.error << "\n\n" << zonelet::CommandLine::usage(program);
+            std::cerr << "zonelet: " << command.error << "\nTry 'zonelet --help' for more information.\n";
             return 2;
+        case zonelet::CommandLine::Action::command:
+            return sendToInstance(command.commandWords);
         case zonelet::CommandLine::Action::autostart:
         case zonelet::CommandLine::Action::run:
             break;
@@ -112,11 +144,8 @@ int main(int argc, char** argv) {
     // touches any desktop. The preview mode runs beside an instance.
     platform::qt::SingleInstance instance(platform::qt::SingleInstance::standardDirectory(),
                                           platform::qt::SingleInstance::standardName());
-    if (!wantsPreviews(command.arguments) && instance.claim() == platform::qt::SingleInstance::Role::secondary) {
-        if (instance.sendToPrimary(kOpenPreferences)) return 0;
-        std::cerr << program << ": another instance is running but does not answer\n";
-        return 1;
-    }
+    if (!wantsPreviews(command.arguments) && instance.claim() == platform::qt::SingleInstance::Role::secondary)
+        return sendToInstance({zonelet::InstanceCommand::secondStartCommand});
 
     // i3 and sway first: i3's EWMH desktops shift as it deletes empty workspaces, and sway's
     // Xwayland has none; their IPC has the workspaces as they are.
@@ -265,12 +294,12 @@ int main(int argc, char** argv) {
 
     auto entry = zonelet::runEntrySequence();
     if (!entry.delegate) return entry.exitStatus;
-    // Messages come in through the event loop; the window opens after launching has finished.
-    instance.onMessage = [&world](const QByteArray& message) {
-        if (message != kOpenPreferences) return;
-        world.queue.async([] {
-            zonelet::logLine("another start asked for the preferences window");
-            zonelet::PreferencesWindowController::shared().showWindow();
+    // Commands come in through the event loop and are done on the main queue, after launching
+    // has finished.
+    zonelet::CommandServer commands(entry.delegate);
+    instance.onRequest = [&world, &commands](platform::qt::SingleInstance::Incoming incoming) {
+        world.queue.async([&commands, incoming = std::move(incoming)] {
+            commands.receive(incoming.line.toStdString(), incoming.tooLarge, incoming.channel);
         });
     };
     // exit, not quit: quit asks every window to close first, and a window that only hides (the

@@ -1,6 +1,6 @@
 // One instance per user and display: the first claim listens, a later one hands its request
-// over, a dead process's socket is taken over, and peers that do not speak the protocol get
-// nothing.
+// over, a dead process's socket is taken over; peers that misbehave (too much, half a line then
+// silence, a crowd, another user) cost the instance nothing but their own connection.
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,34 +9,89 @@
 #include <QThread>
 #include <atomic>
 #include <cstdio>
+#include <future>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "EventLoopWait.h"
+#include "platform/qt/InstanceClient.h"
 #include "platform/qt/SingleInstance.h"
 
 namespace {
 
+using platform::qt::InstanceClient;
 using platform::qt::SingleInstance;
 using Role = SingleInstance::Role;
+using Outcome = InstanceClient::Outcome;
 using testing_support::processEventsUntil;
 
-// Sends from another thread, as a second process would, while this thread serves the primary.
-bool sendFromAnotherThread(SingleInstance& secondary, const QByteArray& message, const std::vector<QByteArray>& received,
-                           std::size_t expected) {
-    bool delivered = false;
-    std::atomic<bool> finished = false;
-    std::thread sender([&] {
-        delivered = secondary.sendToPrimary(message);
-        finished = true;
+// What a primary received, answering each request with "echo:" + the line, then closing.
+struct Echo {
+    std::vector<QByteArray> lines;
+    int tooLarge = 0;
+    void attach(SingleInstance& primary) {
+        primary.onRequest = [this](SingleInstance::Incoming in) {
+            if (in.tooLarge) {
+                ++tooLarge;
+                in.channel->send("too large");
+            } else {
+                lines.push_back(in.line);
+                in.channel->send("echo:" + in.line.toStdString());
+            }
+            in.channel->close();
+        };
+    }
+};
+
+// A command's exchange from another thread, as another process would run it, while this
+// thread serves the primary. The answer lines and how it ended.
+struct Exchanged {
+    Outcome outcome;
+    std::vector<std::string> answers;
+};
+Exchanged exchangeFromAnotherThread(const SingleInstance& target, const std::string& request,
+                                    InstanceClient::Options options = {}) {
+    auto socket = target.socketPath(), lock = target.lockPath();
+    std::vector<std::string> answers;
+    auto done = std::async(std::launch::async, [&] {
+        return InstanceClient::exchange(socket, lock, request, [&](std::string_view line) {
+            answers.emplace_back(line);
+            return true;
+        }, options);
     });
-    processEventsUntil([&] { return finished.load() && received.size() >= expected; });
-    sender.join();
-    return delivered;
+    processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return {done.get(), answers};
+}
+
+// A raw peer on the socket, for the misbehaving kinds.
+int rawConnect(const char* path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+int rawConnect(const QString& path) { return rawConnect(path.toLocal8Bit().constData()); }
+
+// Whether the instance has closed the raw peer's connection (it reads the end), within 5 s of
+// serving the event loop; what it sent before is appended to `received`.
+bool closedByInstance(int fd, std::string* received = nullptr) {
+    return processEventsUntil([&] {
+        char buffer[4096];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0 && received) received->append(buffer, static_cast<std::size_t>(n));
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    });
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -44,17 +99,20 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(SingleInstanceTest, TheFirstClaimIsPrimaryAndASecondHandsItsMessageOver) {
+TEST_F(SingleInstanceTest, TheFirstClaimIsPrimaryAndASecondHandsItsRequestOver) {
     SingleInstance first(dir.path(), "zonelet-:5");
     ASSERT_EQ(first.claim(), Role::primary);
     EXPECT_EQ(first.claim(), Role::primary);  // decided once
-    std::vector<QByteArray> received;
-    first.onMessage = [&](const QByteArray& m) { received.push_back(m); };
+    EXPECT_TRUE(SingleInstance::isHeld(first.lockPath()));
+    Echo echo;
+    echo.attach(first);
 
     SingleInstance second(dir.path(), "zonelet-:5");
     ASSERT_EQ(second.claim(), Role::secondary);
-    EXPECT_TRUE(sendFromAnotherThread(second, "open-preferences", received, 1));
-    EXPECT_EQ(received, std::vector<QByteArray>{"open-preferences"});
+    auto got = exchangeFromAnotherThread(second, "preferences");
+    EXPECT_EQ(got.outcome, Outcome::ended);
+    EXPECT_EQ(got.answers, std::vector<std::string>{"echo:preferences"});
+    EXPECT_EQ(echo.lines, std::vector<QByteArray>{"preferences"});
 
     // Another display is another instance.
     SingleInstance elsewhere(dir.path(), "zonelet-:6");
@@ -65,14 +123,16 @@ TEST_F(SingleInstanceTest, WhenThePrimaryEndsTheNextStartTakesOver) {
     auto first = std::make_unique<SingleInstance>(dir.path(), "zonelet");
     ASSERT_EQ(first->claim(), Role::primary);
     auto socket = first->socketPath();
+    auto lock = first->lockPath();
     ASSERT_TRUE(QFile::exists(socket));
     first.reset();
     EXPECT_FALSE(QFile::exists(socket)) << "an ended primary leaves its socket behind";
+    EXPECT_FALSE(SingleInstance::isHeld(lock));
     SingleInstance next(dir.path(), "zonelet");
     EXPECT_EQ(next.claim(), Role::primary);
 }
 
-TEST_F(SingleInstanceTest, ADeadProcesssSocketIsTakenOver) {
+TEST_F(SingleInstanceTest, ADeadProcesssSocketIsTakenOverAndIsNoInstanceToACommand) {
     // A socket file left by a process that died without cleaning up: bound, then closed.
     auto path = (dir.path() + "/zonelet.socket").toStdString();
     int leftover = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -81,40 +141,200 @@ TEST_F(SingleInstanceTest, ADeadProcesssSocketIsTakenOver) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
     ASSERT_EQ(::bind(leftover, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(leftover);
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(path)));
+    QFile(dir.path() + "/zonelet.lock").open(QIODevice::WriteOnly);  // and its lock file, unlocked
+
+    SingleInstance asking(dir.path(), "zonelet");  // a command: it never claims
+    auto before = InstanceClient::exchange(asking.socketPath(), asking.lockPath(), "list", [](auto) { return true; });
+    EXPECT_EQ(before, Outcome::noInstance);
 
     SingleInstance taker(dir.path(), "zonelet");
     ASSERT_EQ(taker.claim(), Role::primary);
-    std::vector<QByteArray> received;
-    taker.onMessage = [&](const QByteArray& m) { received.push_back(m); };
-    SingleInstance second(dir.path(), "zonelet");
-    ASSERT_EQ(second.claim(), Role::secondary);
-    EXPECT_TRUE(sendFromAnotherThread(second, "open-preferences", received, 1));
-    EXPECT_EQ(received.size(), 1u);
+    Echo echo;
+    echo.attach(taker);
+    auto got = exchangeFromAnotherThread(asking, "list");
+    EXPECT_EQ(got.answers, std::vector<std::string>{"echo:list"});
 }
 
-TEST_F(SingleInstanceTest, ASecondaryWithoutAnAnsweringPrimaryReportsFailure) {
-    // The lock is held, but nobody listens.
+TEST_F(SingleInstanceTest, ACommandWithoutAnInstanceSaysSoAtOnceAndStartsNone) {
+    SingleInstance asking(dir.path(), "zonelet");
+    EXPECT_EQ(InstanceClient::exchange(asking.socketPath(), asking.lockPath(), "list", [](auto) { return true; }),
+              Outcome::noInstance);
+    EXPECT_FALSE(QFile::exists(asking.lockPath())) << "a question made the lock file";
+    EXPECT_FALSE(QFile::exists(asking.socketPath()));
+}
+
+TEST_F(SingleInstanceTest, AHolderThatDoesNotListenIsNoAnswer) {
     SingleInstance holder(dir.path(), "zonelet");
     ASSERT_EQ(holder.claim(), Role::primary);
     QFile::remove(holder.socketPath());
-    SingleInstance second(dir.path(), "zonelet");
-    ASSERT_EQ(second.claim(), Role::secondary);
-    EXPECT_FALSE(second.sendToPrimary("open-preferences", 300));
+    InstanceClient::Options quick;
+    quick.connectMilliseconds = 300;
+    EXPECT_EQ(InstanceClient::exchange(holder.socketPath(), holder.lockPath(), "list", [](auto) { return true; }, quick),
+              Outcome::noAnswer);
 }
 
-TEST_F(SingleInstanceTest, AnOverlongLineIsDroppedWithoutAMessage) {
+TEST_F(SingleInstanceTest, ALineTooLongArrivesAsTooLargeAndIsAnswered) {
+    SingleInstance::Options options;
+    options.maxLineBytes = 64;
+    SingleInstance first(dir.path(), "zonelet", options);
+    ASSERT_EQ(first.claim(), Role::primary);
+    Echo echo;
+    echo.attach(first);
+    int fd = rawConnect(first.socketPath());
+    ASSERT_GE(fd, 0);
+    std::string flood(10000, 'x');  // no line feed anywhere
+    ASSERT_EQ(::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL), static_cast<ssize_t>(flood.size()));
+    std::string received;
+    EXPECT_TRUE(closedByInstance(fd, &received));
+    ::close(fd);
+    EXPECT_EQ(echo.tooLarge, 1);
+    EXPECT_TRUE(echo.lines.empty());
+    EXPECT_EQ(received, "too large\n");
+
+    // A line of exactly the bound is a request.
+    auto exact = exchangeFromAnotherThread(first, std::string(64, 'y'));
+    EXPECT_EQ(exact.answers, std::vector<std::string>{"echo:" + std::string(64, 'y')});
+}
+
+TEST_F(SingleInstanceTest, HalfALineThenSilenceHoldsUpNobodyAndIsDroppedInTheEnd) {
+    SingleInstance::Options options;
+    options.requestTimeoutMilliseconds = 200;
+    SingleInstance first(dir.path(), "zonelet", options);
+    ASSERT_EQ(first.claim(), Role::primary);
+    Echo echo;
+    echo.attach(first);
+    int silent = rawConnect(first.socketPath());
+    ASSERT_GE(silent, 0);
+    ASSERT_GT(::send(silent, "{\"v\":1,\"comm", 12, MSG_NOSIGNAL), 0);
+    // Meanwhile another command is answered.
+    auto got = exchangeFromAnotherThread(first, "current");
+    EXPECT_EQ(got.answers, std::vector<std::string>{"echo:current"});
+    // The silent one is let go, having delivered nothing.
+    EXPECT_TRUE(closedByInstance(silent));
+    ::close(silent);
+    EXPECT_EQ(echo.lines, std::vector<QByteArray>{"current"});
+}
+
+TEST_F(SingleInstanceTest, ACrowdOfSilentConnectionsMakesRoomForTheNextCommand) {
+    SingleInstance::Options options;
+    options.maxWaiting = 8;
+    SingleInstance first(dir.path(), "zonelet", options);
+    ASSERT_EQ(first.claim(), Role::primary);
+    Echo echo;
+    echo.attach(first);
+    std::vector<int> crowd;
+    for (int i = 0; i < 40; ++i) {
+        int fd = rawConnect(first.socketPath());
+        ASSERT_GE(fd, 0) << i;
+        crowd.push_back(fd);
+    }
+    auto got = exchangeFromAnotherThread(first, "list");
+    EXPECT_EQ(got.outcome, Outcome::ended);
+    EXPECT_EQ(got.answers, std::vector<std::string>{"echo:list"});
+    // The oldest of them have been let go.
+    EXPECT_TRUE(closedByInstance(crowd.front()));
+    for (int fd : crowd) ::close(fd);
+}
+
+TEST_F(SingleInstanceTest, APeerOfAnotherUserIsNotListenedTo) {
+    // The same connection, from this user, to an instance that listens to another user only:
+    // the check of the peer's user id is all that stands between.
+    SingleInstance::Options options;
+    options.listenedUser = ::getuid() + 1;
+    SingleInstance first(dir.path(), "zonelet", options);
+    ASSERT_EQ(first.claim(), Role::primary);
+    Echo echo;
+    echo.attach(first);
+    int fd = rawConnect(first.socketPath());
+    ASSERT_GE(fd, 0);
+    ::send(fd, "list\n", 5, MSG_NOSIGNAL);
+    std::string received;
+    EXPECT_TRUE(closedByInstance(fd, &received));
+    ::close(fd);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(echo.lines.empty());
+    EXPECT_EQ(received, "");
+}
+
+TEST_F(SingleInstanceTest, AProcessOfAnotherUserGetsNothingEvenThroughAnOpenSocketFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+    passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user \"nobody\"";
     SingleInstance first(dir.path(), "zonelet");
     ASSERT_EQ(first.claim(), Role::primary);
-    std::vector<QByteArray> received;
-    first.onMessage = [&](const QByteArray& m) { received.push_back(m); };
-    QLocalSocket peer;
-    peer.connectToServer(first.socketPath());
-    ASSERT_TRUE(processEventsUntil([&] { return peer.state() == QLocalSocket::ConnectedState; }));
-    peer.write(QByteArray(SingleInstance::maxMessageBytes + 10, 'x'));
-    peer.flush();
-    EXPECT_TRUE(processEventsUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; }));
-    EXPECT_TRUE(received.empty());
+    Echo echo;
+    echo.attach(first);
+    // The file system would keep the other user out; open it up so that only the peer check can.
+    QFile::setPermissions(dir.path(), QFile::Permissions(0x7777));
+    QFile::setPermissions(first.socketPath(), QFile::Permissions(0x7777));
+    // Made before the fork: the child calls nothing that allocates.
+    const QByteArray path = first.socketPath().toLocal8Bit();
+    const char* socketFile = path.constData();
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(3);
+        int fd = rawConnect(socketFile);
+        if (fd < 0) ::_exit(4);
+        ::send(fd, "quit\n", 5, MSG_NOSIGNAL);
+        char c;
+        // The end (or a reset: the request went unread), with nothing before it.
+        ssize_t n = ::recv(fd, &c, 1, 0);
+        ::_exit(n <= 0 ? 0 : 5);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    bool reaped = false;
+    ASSERT_TRUE(processEventsUntil([&] { return reaped || (reaped = ::waitpid(child, &status, WNOHANG) == child); }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no user switch, 4: no connection, 5: got an answer";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(echo.lines.empty()) << "another user's request was taken";
+}
+
+TEST_F(SingleInstanceTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
+    QTemporaryDir elsewhere;
+    auto target = elsewhere.path() + "/target";
+    ASSERT_TRUE(QFile::link(target, dir.path() + "/zonelet.lock"));
+    SingleInstance first(dir.path(), "zonelet");
+    EXPECT_NE(first.claim(), Role::primary);
+    EXPECT_FALSE(QFile::exists(target)) << "the lock was taken through the link";
+    EXPECT_FALSE(SingleInstance::isHeld(first.lockPath()));
+}
+
+TEST_F(SingleInstanceTest, AnswersQueuedAtTheEndReachThePeerBeforeItsConnectionCloses) {
+    auto first = std::make_unique<SingleInstance>(dir.path(), "zonelet");
+    ASSERT_EQ(first->claim(), Role::primary);
+    std::shared_ptr<platform::InstanceChannel> kept;
+    first->onRequest = [&](SingleInstance::Incoming in) {
+        in.channel->send("first");
+        kept = in.channel;  // a follower: stays open
+    };
+    int fd = rawConnect(first->socketPath());
+    ASSERT_GE(fd, 0);
+    ::send(fd, "current --follow\n", 17, MSG_NOSIGNAL);
+    ASSERT_TRUE(processEventsUntil([&] { return kept != nullptr; }));
+    EXPECT_TRUE(kept->isOpen());
+    kept->send("last");
+    first.reset();  // the instance ends
+    std::string received;
+    EXPECT_TRUE(closedByInstance(fd, &received));
+    ::close(fd);
+    EXPECT_EQ(received, "first\nlast\n");
+    EXPECT_FALSE(kept->isOpen());
+    kept->send("after the end");  // goes nowhere, harms nothing
+}
+
+TEST_F(SingleInstanceTest, AClosedPeerMakesItsChannelClosed) {
+    SingleInstance first(dir.path(), "zonelet");
+    ASSERT_EQ(first.claim(), Role::primary);
+    std::shared_ptr<platform::InstanceChannel> kept;
+    first.onRequest = [&](SingleInstance::Incoming in) { kept = in.channel; };
+    int fd = rawConnect(first.socketPath());
+    ::send(fd, "current --follow\n", 17, MSG_NOSIGNAL);
+    ASSERT_TRUE(processEventsUntil([&] { return kept != nullptr; }));
+    EXPECT_TRUE(kept->isOpen());
+    ::close(fd);
+    EXPECT_TRUE(processEventsUntil([&] { return !kept->isOpen(); }));
 }
 
 TEST_F(SingleInstanceTest, WithoutARuntimeDirectoryTheProgramRunsUnchecked) {

@@ -1,6 +1,9 @@
 // The zonelet process's command line, as a user meets it.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -37,12 +40,61 @@ TEST(ZoneletCommandLineTest, HelpPrintsTheUsageAndVersionTheProjectVersion) {
     EXPECT_EQ(version.out, std::string("zonelet ") + ZONELET_VERSION + "\n");
 }
 
-TEST(ZoneletCommandLineTest, AnUnknownOptionExitsTwoWithTheUsageOnStandardError) {
-    auto run = runZonelet({"--frobnicate"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("unknown option \"--frobnicate\""), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("usage: "), std::string::npos) << run.err;
+TEST(ZoneletCommandLineTest, AMistakeExitsTwoWithOneLineAndWhereToLook) {
+    for (const QStringList& arguments : {QStringList{"--frobnicate"}, QStringList{"switch"}, QStringList{"lsit"}}) {
+        auto run = runZonelet(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("zonelet: ", 0), 0u) << run.err;
+        auto lines = QString::fromStdString(run.err).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << run.err;
+        EXPECT_EQ(lines[1].toStdString(), "Try 'zonelet --help' for more information.");
+    }
+    EXPECT_NE(runZonelet({"--frobnicate"}).err.find("unknown option \"--frobnicate\""), std::string::npos);
+}
+
+TEST(ZoneletCommandLineTest, ShortFormsAnswerAsTheLongOnes) {
+    EXPECT_EQ(runZonelet({"-V"}).out, runZonelet({"--version"}).out);
+    auto help = runZonelet({"-h"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, runZonelet({"--help"}).out);
+}
+
+TEST(ZoneletCommandLineTest, HelpOrVersionThatCannotBeWrittenExitsOneWithAMessage) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const char* option : {"--help", "--version"}) {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile("/dev/full");
+        p.start(ZONELET_PATH, {option});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1) << option;
+        auto err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find("zonelet: cannot write the"), std::string::npos) << err;
+        EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    }
+}
+
+// A command never starts an instance: without one it says so and exits 1, leaving nothing.
+TEST(ZoneletCommandLineTest, ACommandWithoutARunningInstanceExitsOne) {
+    QTemporaryDir runtime;
+    for (const QStringList& arguments : {QStringList{"list"}, QStringList{"current", "--follow"},
+                                         QStringList{"switch", "2"}, QStringList{"quit"}}) {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("DISPLAY", ":4242");
+        p.setProcessEnvironment(env);
+        p.start(ZONELET_PATH, arguments);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(p.readAllStandardOutput(), "");
+        EXPECT_EQ(p.readAllStandardError().toStdString(), "zonelet: Zonelet is not running (display :4242)\n");
+    }
+    EXPECT_TRUE(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        << "a command left files behind";
 }
 
 TEST(ZoneletCommandLineTest, X11WithoutADisplayExitsOneWithAMessage) {

@@ -72,6 +72,18 @@ void SimStatusBar::click(StatusItem& item) {
     menu->popUp(*frame, desktop_.displays().front().frame, presenter_.get());
 }
 
+bool SimStatusBar::popUpMenu(StatusItem& item, platform::Point location) {
+    auto* menu = item.menu();
+    if (!menu || desktop_.displays().empty()) return false;
+    if (open_) open_->cancelTracking();
+    platform::Rect screen = desktop_.displays().front().frame;
+    for (auto& display : desktop_.displays())
+        if (display.frame.contains(location)) screen = display.frame;
+    menu->onTrackingChanged = [this, menu](bool open) { menuTrackingChanged(*menu, open); };
+    menu->popUpAt(location, screen, presenter_.get());
+    return true;
+}
+
 void SimStatusBar::menuTrackingChanged(platform::Menu& menu, bool open) {
     if (open) {
         open_ = last_ = &menu;

@@ -21,6 +21,7 @@ public:
 
     platform::StatusItem& statusItem(double length) override;
     double thickness() const override { return thickness_; }
+    bool popUpMenu(platform::StatusItem& item, platform::Point location) override;
 
     const std::vector<std::unique_ptr<platform::StatusItem>>& items() const { return items_; }
     // The item's width as the bar lays it out: its length in points, the bar's thickness for a

@@ -270,4 +270,20 @@ void X11StatusBar::click(StatusItem& item) {
     menu->popUp(anchor, workAreaFor(anchor, monitorAreas(), anchor), presenter_.get());
 }
 
+bool X11StatusBar::popUpMenu(StatusItem& item, Point location) {
+    auto* shown = find(item);
+    auto* menu = item.menu();
+    if (!shown || !menu) return false;
+    for (auto& other : items_)
+        if (auto* open = other->item->menu()) open->cancelTracking();
+    QRect primary = primaryScreenGeometry();
+    QScreen* screen = QGuiApplication::screenAt(toQt(location, primary));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    Rect screenFrame = screen ? toGlobal(screen->geometry(), primary) : Rect{location.x, location.y, 1, 1};
+    BarWidget* bar = shown->bar.get();
+    menu->onTrackingChanged = [bar](bool) { bar->update(); };
+    menu->popUpAt(location, screenFrame, presenter_.get());
+    return true;
+}
+
 }  // namespace platform::x11

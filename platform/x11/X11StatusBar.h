@@ -34,6 +34,7 @@ public:
 
     StatusItem& statusItem(double length) override;
     double thickness() const override { return 24; }
+    bool popUpMenu(StatusItem& item, Point location) override;
 
     enum class Place { tray, bar };
     Place placeOf(const StatusItem& item) const;
