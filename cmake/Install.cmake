@@ -77,6 +77,11 @@ install(FILES ${staged_dir}/changelog.gz ${data_dir}/copyright DESTINATION ${CMA
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zonelet)
 file(GLOB doc_pictures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.png)
 install(FILES ${doc_pictures} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zonelet/docs)
+# Shell completion, where each shell looks for that of an installed package.
+install(FILES ${data_dir}/completions/zonelet.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME zonelet)
+install(FILES ${data_dir}/completions/_zonelet DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${data_dir}/completions/zonelet.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # The Debian package: dependencies come from the binary (dpkg-shlibdeps); Qt's platform plugins
 # are loaded at run time, so they are named by hand.
@@ -109,6 +114,8 @@ add_test(NAME install.tree
 # be started.
 add_test(NAME instance.second-start
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/second-start.sh $<TARGET_FILE:zonelet> --backend sim)
+add_test(NAME instance.completions
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/completions.sh $<TARGET_FILE:zonelet> ${CMAKE_CURRENT_SOURCE_DIR})
 find_program(XVFB Xvfb)
 find_program(OPENBOX openbox)
 if(XVFB AND OPENBOX)

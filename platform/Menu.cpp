@@ -85,19 +85,6 @@ void Menu::popUp(Rect anchor, Rect screen, MenuPresenter* presenter) {
     if (onTrackingChanged) onTrackingChanged(true);
 }
 
-void Menu::popUpAt(Point location, Rect screen, MenuPresenter* presenter) {
-    // Hangs from the point; a menu that would reach past the screen's bottom is lifted until it
-    // ends inside (the presenter keeps it off the side edges).
-    constexpr double margin = 5;
-    Rect anchor{location.x, location.y, 0, 0};
-    popUp(anchor, screen, presenter);
-    if (!presenter_ || !tracking_) return;
-    if (auto frame = presenter_->frame(*this); frame && frame->minY() < screen.minY() + margin) {
-        anchor.y = std::min(screen.maxY(), screen.minY() + margin + frame->height);
-        presenter_->present(*this, anchor, screen);
-    }
-}
-
 void Menu::cancelTracking() {
     if (!tracking_) return;
     tracking_ = false;

@@ -151,8 +151,6 @@ public:
 
     // Asks the delegate to fill the menu, then tracks it (shown by the presenter, if any).
     void popUp(Rect anchor, Rect screen, MenuPresenter* presenter);
-    // Opens at a point (the pointer), the whole menu inside `screen` where it fits.
-    void popUpAt(Point location, Rect screen, MenuPresenter* presenter);
     bool isTracking() const { return tracking_; }
     // Closes the menu if it is open.
     void cancelTracking();

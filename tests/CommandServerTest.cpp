@@ -4,6 +4,7 @@
 // `current --follow`.
 
 #include <algorithm>
+#include <cmath>
 
 #include "AppDelegate.h"
 #include "CommandServer.h"
@@ -11,6 +12,7 @@
 #include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "platform/Window.h"
+#include "platform/qt/QtMenuPresenter.h"
 
 namespace {
 
@@ -256,12 +258,28 @@ TEST_F(CommandServerTest, LabelsDoWhatTheHotCornerDoes) {
 }
 
 TEST_F(CommandServerTest, MenuOpensAtThePointerInsideTheScreen) {
-    world->events.movePointer({700, 300});
-    EXPECT_TRUE(only(ask({"menu"})).ok);
-    auto* menu = world->statusBar.openMenu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu, delegate->menuBar->statusItem().menu());
-    EXPECT_TRUE(menu->isTracking());
+    world->statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(world->appearance));
+    const platform::Rect screen{0, 0, 1440, 900};
+    // In the middle, and in the corners, where a menu hanging from the pointer would leave it.
+    for (platform::Point pointer : {platform::Point{700, 450}, platform::Point{1438, 2}, platform::Point{2, 898},
+                                    platform::Point{1439, 899}}) {
+        world->events.movePointer(pointer);
+        EXPECT_TRUE(only(ask({"menu"})).ok);
+        auto* menu = world->statusBar.openMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu, delegate->menuBar->statusItem().menu());
+        auto frame = world->statusBar.presenter()->frame(*menu);
+        ASSERT_TRUE(frame.has_value());
+        EXPECT_TRUE(frame->minX() >= screen.minX() && frame->maxX() <= screen.maxX() &&
+                    frame->minY() >= screen.minY() && frame->maxY() <= screen.maxY())
+            << pointer.x << "," << pointer.y << ": " << frame->x << "," << frame->y << " " << frame->width << "x"
+            << frame->height;
+        // At the pointer: a corner of the menu is next to it.
+        double dx = std::min(std::abs(frame->minX() - pointer.x), std::abs(frame->maxX() - pointer.x));
+        double dy = std::min(std::abs(frame->minY() - pointer.y), std::abs(frame->maxY() - pointer.y));
+        EXPECT_LE(std::max(dx, dy), 8.0) << pointer.x << "," << pointer.y;
+        menu->cancelTracking();
+    }
 }
 
 TEST_F(CommandServerTest, PreferencesOpenOnTheTabAsked) {

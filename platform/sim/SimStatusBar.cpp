@@ -80,7 +80,8 @@ bool SimStatusBar::popUpMenu(StatusItem& item, platform::Point location) {
     for (auto& display : desktop_.displays())
         if (display.frame.contains(location)) screen = display.frame;
     menu->onTrackingChanged = [this, menu](bool open) { menuTrackingChanged(*menu, open); };
-    menu->popUpAt(location, screen, presenter_.get());
+    // The presenter keeps the menu inside the screen, on the side of the point with room.
+    menu->popUp(platform::Rect{location.x, location.y, 1, 1}, screen, presenter_.get());
     return true;
 }
 

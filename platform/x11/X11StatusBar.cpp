@@ -276,13 +276,11 @@ bool X11StatusBar::popUpMenu(StatusItem& item, Point location) {
     if (!shown || !menu) return false;
     for (auto& other : items_)
         if (auto* open = other->item->menu()) open->cancelTracking();
-    QRect primary = primaryScreenGeometry();
-    QScreen* screen = QGuiApplication::screenAt(toQt(location, primary));
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    Rect screenFrame = screen ? toGlobal(screen->geometry(), primary) : Rect{location.x, location.y, 1, 1};
+    // Inside the work area of the pointer's monitor, on the side of the pointer with room.
+    Rect anchor{location.x, location.y, 1, 1};
     BarWidget* bar = shown->bar.get();
     menu->onTrackingChanged = [bar](bool) { bar->update(); };
-    menu->popUpAt(location, screenFrame, presenter_.get());
+    menu->popUp(anchor, workAreaFor(anchor, monitorAreas(), anchor), presenter_.get());
     return true;
 }
 
