@@ -4,6 +4,8 @@
 // `current --follow`.
 
 #include <algorithm>
+#include <fstream>
+#include <set>
 #include <cmath>
 
 #include "AppDelegate.h"
@@ -110,6 +112,27 @@ TEST_F(CommandServerTest, ListAnswersEveryDesktopWithTheCurrentOneMarked) {
     }
     EXPECT_EQ(desktops[0]["name"], "Desktop 1");
     EXPECT_EQ(desktops[1]["name"], "Mail");
+}
+
+// The members a desktop's JSON has are the ones the manual page's table lists, no more, no less.
+TEST_F(CommandServerTest, TheJSONIsTheOneTheManualPageDocuments) {
+    std::ifstream page(ZONELET_SOURCE_DIR "/data/zonelet.1.in");
+    ASSERT_TRUE(page) << "no manual page";
+    std::set<std::string> documented;
+    bool inTable = false, header = true;
+    for (std::string line; std::getline(page, line);) {
+        if (line == ".TS") inTable = true, header = true;
+        else if (line == ".TE") inTable = false;
+        else if (inTable && line.find('\t') != std::string::npos) {
+            if (header) header = false;  // the row of column titles
+            else documented.insert(line.substr(0, line.find('\t')));
+        }
+    }
+    for (auto& desktop : {CommandServer::listJSON()["desktops"][0], CommandServer::currentJSON()}) {
+        std::set<std::string> members;
+        for (auto& [key, value] : desktop.items()) members.insert(key);
+        EXPECT_EQ(members, documented);
+    }
 }
 
 TEST_F(CommandServerTest, SwitchReachesTheDesktopAsTheMenuDoesByNumberNameAndStep) {

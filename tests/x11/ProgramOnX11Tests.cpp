@@ -200,7 +200,7 @@ TEST_F(ProgramOnX11, AnUnknownBackendIsAUsageError) {
     EXPECT_EQ(program.exitCode(), 2);
     auto err = program.readAllStandardError().toStdString();
     EXPECT_NE(err.find("unknown backend \"wayland\""), std::string::npos) << err;
-    EXPECT_NE(err.find("usage:"), std::string::npos) << err;
+    EXPECT_NE(err.find("Try 'zonelet --help'"), std::string::npos) << err;
 }
 
 }  // namespace
