@@ -117,18 +117,22 @@ int main(int argc, char** argv) {
 
     platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
-    bool hasDisplay = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    const std::string display = environment("DISPLAY").value_or("");
+    bool hasDisplay = !display.empty();
+    // A display no server answers at is said in plain words, before Qt tries it with its own.
+    bool displayAnswers = hasDisplay && platform::x11::X11Connection::displayAnswers(display);
     std::string simReason;
-    if (backend == Backend::x11 && !hasDisplay) {
-        std::cerr << program << ": --backend x11: no X display (DISPLAY is not set)\n";
+    if (backend == Backend::x11 && !displayAnswers) {
+        std::cerr << program << ": --backend x11: "
+                  << (hasDisplay ? "cannot open display " + display : "no X display (DISPLAY is not set)") << "\n";
         return 1;
     }
-    if (backend == Backend::automatic && !hasDisplay) {
+    if (backend == Backend::automatic && !displayAnswers) {
         backend = Backend::sim;
-        simReason = "no X display (DISPLAY is not set)";
+        simReason = hasDisplay ? "cannot open display " + display : "no X display (DISPLAY is not set)";
     }
     if (!std::getenv("QT_QPA_PLATFORM")) {
-        if (backend == Backend::sim && !hasDisplay && !std::getenv("WAYLAND_DISPLAY"))
+        if (backend == Backend::sim && !displayAnswers && !std::getenv("WAYLAND_DISPLAY"))
             setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a server, a CI run: draw offscreen
         else if (backend != Backend::sim)
             setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);  // an unreachable display is an answer, not a crash

@@ -1,6 +1,7 @@
 // The zonelet process's command line, as a user meets it.
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -95,6 +96,28 @@ TEST(ZoneletCommandLineTest, ACommandWithoutARunningInstanceExitsOne) {
     }
     EXPECT_TRUE(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
         << "a command left files behind";
+}
+
+// A display no server answers at is named in plain words, without the toolkit's own notices.
+TEST(ZoneletCommandLineTest, X11OnADisplayWithoutAServerSaysItCannotOpenIt) {
+    int number = 99;
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number))) ++number;
+    const QString display = QString(":%1").arg(number);
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("ZONELET_BACKEND");
+    p.setProcessEnvironment(env);
+    p.start(ZONELET_PATH, {"--backend", "x11"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    auto err = p.readAllStandardError().toStdString();
+    const std::string said = ": --backend x11: cannot open display " + display.toStdString() + "\n";
+    EXPECT_TRUE(err.size() > said.size() && err.compare(err.size() - said.size(), said.size(), said) == 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "only that line: " << err;
+    EXPECT_EQ(p.readAllStandardOutput(), "");
 }
 
 TEST(ZoneletCommandLineTest, X11WithoutADisplayExitsOneWithAMessage) {

@@ -85,7 +85,10 @@ public:
         QMetaObject::invokeMethod(this, [this] { readSome(); }, Qt::QueuedConnection);
         owner_.connections_.push_back(this);
     }
-    ~Connection() override { std::erase(owner_.connections_, this); }
+    ~Connection() override {
+        std::erase(owner_.connections_, this);
+        markEnded();  // one the server's end takes along is closed to its channel too
+    }
 
     bool isWaiting() const { return waiting_ && !ended_; }
     void abort() { socket_->abort(); }
@@ -148,14 +151,17 @@ private:
     }
 
     void end() {
-        if (ended_) return;
+        if (markEnded()) deleteLater();
+    }
+
+    // Closes the connection to its channel; false when it was already.
+    bool markEnded() {
+        if (ended_) return false;
         ended_ = true;
         link_->open = false;
-        {
-            std::lock_guard lock(link_->mutex);
-            link_->connection = nullptr;
-        }
-        deleteLater();
+        std::lock_guard lock(link_->mutex);
+        link_->connection = nullptr;
+        return true;
     }
 
     QLocalSocket* socket_;

@@ -7,6 +7,13 @@
 
 namespace platform::x11 {
 
+bool X11Connection::displayAnswers(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool answers = c && xcb_connection_has_error(c) == 0;
+    if (c) xcb_disconnect(c);
+    return answers;
+}
+
 std::unique_ptr<X11Connection> X11Connection::open() {
     auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!app || !app->connection()) return nullptr;

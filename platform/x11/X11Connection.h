@@ -36,6 +36,9 @@ class X11Connection : public QAbstractNativeEventFilter {
 public:
     // Null when Qt does not run on xcb (offscreen, wayland) or the EWMH atoms cannot be set up.
     static std::unique_ptr<X11Connection> open();
+    // Whether an X server answers at `display` (a DISPLAY value), asked on a connection of its
+    // own before the toolkit tries it, so that a missing server is said in plain words.
+    static bool displayAnswers(const std::string& display);
     ~X11Connection() override;
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
