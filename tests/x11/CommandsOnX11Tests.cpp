@@ -153,11 +153,14 @@ TEST_F(CommandsOnX11, FollowPrintsOneLinePerOutsideSwitch) {
         return std::count(out.begin(), out.end(), '\n');
     };
     ASSERT_TRUE(waitFor([&] { return lines() == 1; }, 10)) << out;
+    long expected = 1;
     for (int to : {1, 3, 0}) {
         run("wmctrl", {"-s", std::to_string(to)});
         ASSERT_TRUE(waitFor([&] { return currentDesktop() == static_cast<std::uint32_t>(to); }, 5));
+        ++expected;
+        EXPECT_TRUE(waitFor([&] { return lines() >= expected; }, 5)) << "no line for the switch: " << out;
         // Time for any further line the switch might wrongly bring.
-        QThread::msleep(700);
+        QThread::msleep(500);
         lines();
     }
     // Each line is the number, then the name.
