@@ -65,6 +65,8 @@ std::map<std::string, std::string, std::less<>> chosenNames(const platform::Defa
 // A command for the running instance of this display, through its socket; never starts one.
 int sendToInstance(const std::vector<std::string>& words) {
     using platform::qt::SingleInstance;
+    // The instance's directory, as the instance itself settles it when XDG_RUNTIME_DIR is unusable.
+    platform::qt::RuntimeDirectory runtimeDirectory;
     SingleInstance instance(SingleInstance::standardDirectory(), SingleInstance::standardName());
     auto display = environment("DISPLAY").value_or("");
     auto exchange = [&](const std::string& request, const std::function<bool(std::string_view)>& onLine) {
