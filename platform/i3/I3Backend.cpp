@@ -78,7 +78,8 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
       windows({[this] { return windowServer.activeSpace(); }, [this] { return connection->compositorRunning(); }}),
       statusBar(appearance,
                 std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
-                connection.get()) {
+                connection.get()),
+      features(windowServer) {
     // sway is a Wayland compositor with a layer shell: the labels go there, above Wayland
     // windows as well as X ones, and never take a click.
     if (client->version() && client->version()->sway) {
@@ -142,6 +143,7 @@ void I3Backend::fill(Services& s) {
     s.application = &application;
     s.windows = layerWindows ? static_cast<WindowHost*>(layerWindows.get()) : &windows;
     s.statusBar = &statusBar;
+    s.features = &features;
 }
 
 void I3Backend::followNames(const Defaults& defaults, std::string key, NotificationCenter& center,

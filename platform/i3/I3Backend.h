@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
 #include "platform/i3/I3Client.h"
+#include "platform/i3/I3DesktopFeatures.h"
 #include "platform/i3/I3WindowServer.h"
 #include "platform/i3/WorkspaceIdentities.h"
 #include "platform/wayland/CornerSensor.h"
@@ -105,6 +106,7 @@ public:
     x11::X11Accessibility accessibility;
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
+    I3DesktopFeatures features;
     // On sway: the labels as layer surfaces and the corner sensor (null on i3).
     std::unique_ptr<wayland::WaylandConnection> wayland;
     std::unique_ptr<wayland::LayerShellWindowHost> layerWindows;
