@@ -50,7 +50,7 @@ export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 # simulated desktop.
 env -u QT_QPA_PLATFORM "$build/zonelet" >"$work/zonelet.log" 2>&1 &
 pids+=($!)
-waitFor 400 grep -q "tour end" "$work/zonelet.log" || fail "the program did not finish starting"
+waitFor 400 grep -Eq "tour end|no start-up tour needed" "$work/zonelet.log" || fail "the program did not finish starting"
 
 # mutter keeps a focused Wayland window above the program's X label windows: there the label is
 # checked over the empty desktop only.
