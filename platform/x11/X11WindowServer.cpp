@@ -141,8 +141,9 @@ void X11WindowServer::rootPropertyChanged(xcb_atom_t atom) {
             for (auto& [uuid, name] : renames) chosen_[uuid] = name;
             lastPublished_ = seen;
             queue_.async([this, renames] {
-                for (auto& [uuid, name] : renames)
-                    notify([&](Listener& l) { if (l.outsideRename) l.outsideRename(uuid, name); });
+                // Not a structured binding: clang does not let a lambda capture one.
+                for (auto& rename : renames)
+                    notify([&](Listener& l) { if (l.outsideRename) l.outsideRename(rename.first, rename.second); });
             });
         }
         // Where the root now shows other names than the program's (a window manager's
