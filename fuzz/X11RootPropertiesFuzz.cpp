@@ -4,6 +4,7 @@
 // the rest is the property. Whatever it holds, the program's own uuids stay, no list grows past
 // its bound or holds a repeat, and the names to publish cover every desktop.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> distinct(uuids.begin(), uuids.end());
     fuzzing::check(distinct.size() == uuids.size(), "a slot uuid repeats");
     for (auto& s : uuids) fuzzing::check(isUUID(s), "a slot is not a uuid");
-    fuzzing::check(merged.ignoredForeign == (!strings.empty() && strings != uuids), "an ignored list was not reported");
+    // A foreign list is taken when it is our uuids followed by positions we adopted from it; new
+    // positions made after it do not make it ignored.
+    bool taken = strings.size() >= known.size() && strings.size() <= uuids.size() &&
+                 std::equal(strings.begin(), strings.end(), uuids.begin());
+    fuzzing::check(merged.ignoredForeign == (!strings.empty() && !taken), "an ignored list was not reported");
 
     // The same bytes as the names on the root.
     std::map<std::string, std::string, std::less<>> chosen{{known[1], "Mail"}};
