@@ -13,9 +13,6 @@ namespace platform::i3 {
 
 namespace {
 
-// Where the pointer is taken to be once it left the corner sensor: past any corner zone.
-constexpr double kCornerLeftAt = 16;
-
 std::optional<std::string> environment(const char* name) {
     const char* v = std::getenv(name);
     if (v && *v) return std::string(v);
@@ -89,30 +86,14 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
             options.log->log("sway: labels as X11 windows through Xwayland (" +
                              (why.empty() ? std::string("WAYLAND_DISPLAY is not set") : why) + ")");
     }
-    if (wayland) {
-        wayland::LayerShellWindowHost::Options layerOptions;
-        layerOptions.inner = &windows;
-        layerOptions.spaces = &windows;
-        layerOptions.currentSpace = [this] { return windowServer.activeSpace(); };
-        layerOptions.qtFrame = [](const Window& w) { return x11::toQt(w.frame(), x11::primaryScreenGeometry()); };
-        layerWindows = std::make_unique<wayland::LayerShellWindowHost>(*wayland, std::move(layerOptions));
-        windows.setShownElsewhere([](const Window& w) { return wayland::drawnAsLayerSurface(w); });
-        sensedEvents = std::make_unique<wayland::SensedEvents>(events);
-        cornerSensor = std::make_unique<wayland::LayerCornerSensor>(*wayland);
-        cornerSensor->onEnter = [this] {
-            if (auto main = screens.mainScreenFrame()) sensedEvents->pointerSensedAt({main->minX(), main->maxY()});
-        };
-        // Past the corner's zone: the next arrival counts again.
-        cornerSensor->onLeave = [this] {
-            if (auto main = screens.mainScreenFrame())
-                sensedEvents->pointerSensedAt({main->minX() + kCornerLeftAt, main->maxY() - kCornerLeftAt});
-        };
-    }
-    windowServer.setWindowSpaces(layerWindows ? static_cast<x11::WindowSpaces*>(layerWindows.get()) : &windows);
+    if (wayland)
+        layerShell = std::make_unique<wayland::LayerShellPorts>(*wayland, windows, events, screens,
+                                                                [this] { return windowServer.activeSpace(); });
+    windowServer.setWindowSpaces(layerShell ? static_cast<x11::WindowSpaces*>(&layerShell->windows) : &windows);
     I3WindowServer::Listener listener;
     listener.currentChanged = [this] {
         windows.currentDesktopChanged();
-        if (layerWindows) layerWindows->currentDesktopChanged();
+        if (layerShell) layerShell->windows.currentDesktopChanged();
     };
     serverListener_ = windowServer.addListener(std::move(listener));
     client->setQueue(*options.queue);
@@ -128,22 +109,15 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
 
 I3Backend::~I3Backend() {
     client->setListener({});
-    cornerSensor.reset();
     windowServer.removeListener(serverListener_);
     windowServer.setWindowSpaces(nullptr);
 }
 
 void I3Backend::fill(Services& s) {
-    s.windowServer = &windowServer;
-    s.screens = &screens;
-    s.accessibility = &accessibility;
-    s.events = sensedEvents ? static_cast<Events*>(sensedEvents.get()) : &events;
-    s.appearance = &appearance;
-    s.workspace = &workspace;
-    s.application = &application;
-    s.windows = layerWindows ? static_cast<WindowHost*>(layerWindows.get()) : &windows;
-    s.statusBar = &statusBar;
-    s.features = &features;
+    DesktopPorts ports{&windowServer, &screens, &accessibility, &events, &appearance,
+                       &workspace,    &application, &windows, &statusBar, &features};
+    if (layerShell) layerShell->replace(ports);
+    platform::fill(s, ports);
 }
 
 void I3Backend::followNames(const Defaults& defaults, std::string key, NotificationCenter& center,

@@ -20,8 +20,7 @@
 #include "platform/i3/I3DesktopFeatures.h"
 #include "platform/i3/I3WindowServer.h"
 #include "platform/i3/WorkspaceIdentities.h"
-#include "platform/wayland/CornerSensor.h"
-#include "platform/wayland/LayerShellWindowHost.h"
+#include "platform/wayland/LayerShellPorts.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Events.h"
@@ -109,9 +108,7 @@ public:
     I3DesktopFeatures features;
     // On sway: the labels as layer surfaces and the corner sensor (null on i3).
     std::unique_ptr<wayland::WaylandConnection> wayland;
-    std::unique_ptr<wayland::LayerShellWindowHost> layerWindows;
-    std::unique_ptr<wayland::SensedEvents> sensedEvents;
-    std::unique_ptr<wayland::LayerCornerSensor> cornerSensor;
+    std::unique_ptr<wayland::LayerShellPorts> layerShell;
 
 private:
     int serverListener_ = 0;

@@ -19,7 +19,7 @@ std::vector<LayoutSpace> allSpaces(const Layout& layout) {
 
 I3WindowServer::I3WindowServer(I3Client& client, MainQueue& queue, NotificationCenter& workspaceCenter,
                                WorkspaceIdentities& identities, std::function<Rect(const PixelRect&)> toGlobal)
-    : client_(client), queue_(queue), workspaceCenter_(workspaceCenter), builder_(identities),
+    : KeptSpacesWindowServer(0x13), client_(client), queue_(queue), workspaceCenter_(workspaceCenter), builder_(identities),
       toGlobal_(std::move(toGlobal)) {}
 
 I3WindowServer::~I3WindowServer() = default;
@@ -137,39 +137,6 @@ void I3WindowServer::switchTo(std::uint64_t space) {
 }
 
 // Windows -------------------------------------------------------------------------------------
-
-void I3WindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
-    auto ss = spaceIDsIn(spaces);
-    for (auto n : windowNumbersIn(windows))
-        if (!keeper_ || !keeper_->addToSpaces(n, ss)) windowSpaces_[n].insert(ss.begin(), ss.end());
-}
-
-void I3WindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
-    auto ss = spaceIDsIn(spaces);
-    for (auto n : windowNumbersIn(windows)) {
-        if (keeper_ && keeper_->removeFromSpaces(n, ss)) continue;
-        auto it = windowSpaces_.find(n);
-        if (it == windowSpaces_.end()) continue;
-        for (auto s : ss) it->second.erase(s);
-        if (it->second.empty()) windowSpaces_.erase(it);
-    }
-}
-
-Value I3WindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
-    if ((selectorMask & 7) == 0) return Value(Value::Array{});
-    std::set<std::uint64_t> found;
-    for (auto n : windowNumbersIn(windows)) {
-        if (keeper_)
-            if (auto kept = keeper_->spacesOf(n)) {
-                found.insert(kept->begin(), kept->end());
-                continue;
-            }
-        if (auto it = windowSpaces_.find(n); it != windowSpaces_.end()) found.insert(it->second.begin(), it->second.end());
-    }
-    Value::Array out;
-    for (auto s : found) out.emplace_back(s);
-    return Value(std::move(out));
-}
 
 std::optional<WindowList> I3WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
     bool onScreenOnly = options & windowlist::optionOnScreenOnly;

@@ -23,22 +23,16 @@
 
 namespace platform::i3 {
 
-class I3WindowServer : public platform::WindowServer {
+class I3WindowServer : public x11::KeptSpacesWindowServer {
 public:
     // `toGlobal` turns the window manager's pixel rectangles into the platform's coordinates.
     I3WindowServer(I3Client& client, MainQueue& queue, NotificationCenter& workspaceCenter,
                    WorkspaceIdentities& identities, std::function<Rect(const PixelRect&)> toGlobal);
     ~I3WindowServer() override;
-    I3WindowServer(const I3WindowServer&) = delete;
-    I3WindowServer& operator=(const I3WindowServer&) = delete;
 
-    int mainConnectionID() override { return 0x13; }
     Value copyManagedDisplaySpaces(int connection) override;
     std::uint64_t getActiveSpace(int connection) override;
     void managedDisplaySetCurrentSpace(int connection, const std::string& display, std::uint64_t space) override;
-    void addWindowsToSpaces(int connection, const Value& windows, const Value& spaces) override;
-    void removeWindowsFromSpaces(int connection, const Value& windows, const Value& spaces) override;
-    Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) override;
     std::optional<WindowList> copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
 
     // Reads the outputs and workspaces now and announces what changed.
@@ -52,7 +46,6 @@ public:
     // The names chosen for workspaces, by uuid; given to the workspaces at once.
     void setChosenNames(std::map<std::string, std::string, std::less<>> byUUID);
 
-    void setWindowSpaces(x11::WindowSpaces* keeper) { keeper_ = keeper; }
     // The other programs' windows as get_tree has them, in the tree's order (read again when a
     // while old or after an event).
     const std::vector<TreeWindow>& treeWindows();
@@ -78,8 +71,6 @@ private:
     bool refreshQueued_ = false;
     std::map<std::string, std::string, std::less<>> chosen_;
     std::map<std::string, std::string, std::less<>> published_;
-    std::map<int, std::set<std::uint64_t>> windowSpaces_;
-    x11::WindowSpaces* keeper_ = nullptr;
     struct CachedTree {
         std::vector<TreeWindow> windows;
         double readAt;

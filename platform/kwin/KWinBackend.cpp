@@ -13,9 +13,6 @@
 namespace platform::kwin {
 
 namespace {
-// Where the pointer is taken to be once it left the corner sensor: past any corner zone.
-constexpr double kCornerLeftAt = 16;
-
 bool onWayland() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     return display && *display;
@@ -45,50 +42,27 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
                                                              [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),
       carriedOverFile_(options.carriedOverFile) {
-    if (wayland) {
-        wayland::LayerShellWindowHost::Options layerOptions;
-        layerOptions.inner = &windows;
-        layerOptions.spaces = &windows;
-        layerOptions.currentSpace = [this] { return windowServer.currentSpace(); };
-        layerOptions.qtFrame = [](const Window& w) { return x11::toQt(w.frame(), x11::primaryScreenGeometry()); };
-        layerWindows = std::make_unique<wayland::LayerShellWindowHost>(*wayland, std::move(layerOptions));
-        windows.setShownElsewhere([](const Window& w) { return wayland::drawnAsLayerSurface(w); });
-        sensedEvents = std::make_unique<wayland::SensedEvents>(events);
-        cornerSensor = std::make_unique<wayland::LayerCornerSensor>(*wayland);
-        cornerSensor->onEnter = [this] {
-            auto main = screens.mainScreenFrame();
-            if (main) sensedEvents->pointerSensedAt({main->minX(), main->maxY()});
-        };
-        // Past the corner's zone: the next arrival counts again.
-        cornerSensor->onLeave = [this] {
-            auto main = screens.mainScreenFrame();
-            if (main) sensedEvents->pointerSensedAt({main->minX() + kCornerLeftAt, main->maxY() - kCornerLeftAt});
-        };
-    }
+    if (wayland)
+        layerShell = std::make_unique<wayland::LayerShellPorts>(*wayland, windows, events, screens,
+                                                                [this] { return windowServer.currentSpace(); });
     // The label windows are mapped by desktop, so their Spaces are kept with them.
-    x11Windows.setWindowSpaces(layerWindows ? static_cast<x11::WindowSpaces*>(layerWindows.get()) : &windows);
+    windowServer.setWindowSpaces(layerShell ? static_cast<x11::WindowSpaces*>(&layerShell->windows) : &windows);
     windowServer.onCurrentChanged = [this] {
         windows.currentDesktopChanged();
-        if (layerWindows) layerWindows->currentDesktopChanged();
+        if (layerShell) layerShell->windows.currentDesktopChanged();
     };
 }
 
 KWinBackend::~KWinBackend() {
     windowServer.onCurrentChanged = nullptr;
-    cornerSensor.reset();
-    x11Windows.setWindowSpaces(nullptr);
+    windowServer.setWindowSpaces(nullptr);
 }
 
 void KWinBackend::fill(Services& s) {
-    s.windowServer = &windowServer;
-    s.screens = &screens;
-    s.accessibility = &accessibility;
-    s.events = sensedEvents ? static_cast<Events*>(sensedEvents.get()) : &events;
-    s.appearance = &appearance;
-    s.workspace = &workspace;
-    s.application = &application;
-    s.windows = layerWindows ? static_cast<WindowHost*>(layerWindows.get()) : &windows;
-    s.statusBar = &statusBar;
+    DesktopPorts ports{&windowServer, &screens, &accessibility, &events, &appearance,
+                       &workspace,    &application, &windows, &statusBar};
+    if (layerShell) layerShell->replace(ports);
+    platform::fill(s, ports);
 }
 
 bool KWinBackend::carryOverNamesOnce(Defaults& defaults, std::string_view namesKey) {

@@ -15,8 +15,7 @@
 #include "platform/Services.h"
 #include "platform/kwin/KWinDesktops.h"
 #include "platform/kwin/KWinWindowServer.h"
-#include "platform/wayland/CornerSensor.h"
-#include "platform/wayland/LayerShellWindowHost.h"
+#include "platform/wayland/LayerShellPorts.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Events.h"
@@ -85,9 +84,7 @@ public:
     x11::X11Accessibility accessibility;
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
-    std::unique_ptr<wayland::LayerShellWindowHost> layerWindows;
-    std::unique_ptr<wayland::SensedEvents> sensedEvents;
-    std::unique_ptr<wayland::LayerCornerSensor> cornerSensor;
+    std::unique_ptr<wayland::LayerShellPorts> layerShell;
 
 private:
     std::optional<std::filesystem::path> carriedOverFile_;

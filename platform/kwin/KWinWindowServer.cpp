@@ -7,7 +7,11 @@ namespace platform::kwin {
 
 KWinWindowServer::KWinWindowServer(KWinDesktops& desktops, MainQueue& queue, NotificationCenter& workspaceCenter,
                                    platform::WindowServer* windows)
-    : desktops_(desktops), queue_(queue), workspaceCenter_(workspaceCenter), windows_(windows) {
+    : KeptSpacesWindowServer(0x4b),
+      desktops_(desktops),
+      queue_(queue),
+      workspaceCenter_(workspaceCenter),
+      windows_(windows) {
     for (auto& d : desktops_.desktops()) spaceID(d.id);
     desktops_.onDesktopsChanged = [this] { desktopsChanged(); };
     desktops_.onCurrentChanged = [this] { currentChanged(); };
@@ -119,18 +123,6 @@ std::uint64_t KWinWindowServer::getActiveSpace(int) { return currentSpace().valu
 
 void KWinWindowServer::managedDisplaySetCurrentSpace(int, const std::string& display, std::uint64_t space) {
     if (display == kDisplayIdentifier) switchTo(space);
-}
-
-void KWinWindowServer::addWindowsToSpaces(int c, const Value& windows, const Value& spaces) {
-    if (windows_) windows_->addWindowsToSpaces(c, windows, spaces);
-}
-
-void KWinWindowServer::removeWindowsFromSpaces(int c, const Value& windows, const Value& spaces) {
-    if (windows_) windows_->removeWindowsFromSpaces(c, windows, spaces);
-}
-
-Value KWinWindowServer::copySpacesForWindows(int c, int selectorMask, const Value& windows) {
-    return windows_ ? windows_->copySpacesForWindows(c, selectorMask, windows) : Value(Value::Array{});
 }
 
 std::optional<WindowList> KWinWindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t relativeTo) {

@@ -3,8 +3,8 @@
 // The window server on KWin: one display whose Spaces are KWin's desktops in KWin's order, each
 // with KWin's desktop id as its uuid. A desktop keeps its Space identifier for the whole run
 // (given in the order desktops are first seen), so a label bound to it stays with it when
-// another desktop is removed or inserted. The window functions (the window list, the Spaces of
-// windows) go to `windows`, the X11 window server of KWin's Xwayland, when there is one.
+// another desktop is removed or inserted. The window list comes from `windows`, the X11 window
+// server of KWin's Xwayland, when there is one.
 
 #include <cstdint>
 #include <functional>
@@ -18,10 +18,11 @@
 #include "platform/WindowServer.h"
 #include "platform/kwin/KWinDesktops.h"
 #include "platform/kwin/KWinNames.h"
+#include "platform/x11/WindowSpaces.h"
 
 namespace platform::kwin {
 
-class KWinWindowServer : public platform::WindowServer {
+class KWinWindowServer : public x11::KeptSpacesWindowServer {
 public:
     static constexpr const char* kDisplayIdentifier = "KWin";
 
@@ -30,16 +31,10 @@ public:
     KWinWindowServer(KWinDesktops& desktops, MainQueue& queue, NotificationCenter& workspaceCenter,
                      platform::WindowServer* windows);
     ~KWinWindowServer() override;
-    KWinWindowServer(const KWinWindowServer&) = delete;
-    KWinWindowServer& operator=(const KWinWindowServer&) = delete;
 
-    int mainConnectionID() override { return 0x4b; }
     Value copyManagedDisplaySpaces(int connection) override;
     std::uint64_t getActiveSpace(int connection) override;
     void managedDisplaySetCurrentSpace(int connection, const std::string& display, std::uint64_t space) override;
-    void addWindowsToSpaces(int connection, const Value& windows, const Value& spaces) override;
-    void removeWindowsFromSpaces(int connection, const Value& windows, const Value& spaces) override;
-    Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) override;
     std::optional<WindowList> copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
 
     // The Space of a KWin desktop id (given one on first sight) and back.

@@ -28,7 +28,8 @@ std::string newUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces
 
 X11WindowServer::X11WindowServer(X11Connection& x, MainQueue& queue, NotificationCenter& workspaceCenter,
                                  std::optional<std::filesystem::path> slotsFile, LogFunction log)
-    : x_(x), queue_(queue), workspaceCenter_(workspaceCenter), slotsFile_(std::move(slotsFile)), log_(std::move(log)) {
+    : KeptSpacesWindowServer(0x11),
+      x_(x), queue_(queue), workspaceCenter_(workspaceCenter), slotsFile_(std::move(slotsFile)), log_(std::move(log)) {
     utf8_ = x_.atom("UTF8_STRING");
     slotsAtom_ = x_.atom(kSlotsProperty);
     wmNamesAtom_ = x_.atom(kWindowManagerNamesProperty);
@@ -269,48 +270,6 @@ void X11WindowServer::setRootStrings(xcb_atom_t property, const std::vector<std:
 }
 
 // Windows -------------------------------------------------------------------------------------
-
-void X11WindowServer::addWindowsToSpaces(int, const Value& windows, const Value& spaces) {
-    auto ss = spaceIDsIn(spaces);
-    for (auto n : windowNumbersIn(windows)) {
-        if (!keeper_ || !keeper_->addToSpaces(n, ss)) windowSpaces_[n].insert(ss.begin(), ss.end());
-        notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
-    }
-}
-
-void X11WindowServer::removeWindowsFromSpaces(int, const Value& windows, const Value& spaces) {
-    auto ss = spaceIDsIn(spaces);
-    for (auto n : windowNumbersIn(windows)) {
-        if (keeper_ && keeper_->removeFromSpaces(n, ss)) {
-            notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
-            continue;
-        }
-        auto it = windowSpaces_.find(n);
-        if (it == windowSpaces_.end()) continue;
-        for (auto s : ss) it->second.erase(s);
-        if (it->second.empty()) windowSpaces_.erase(it);
-        notify([n](Listener& l) { if (l.windowSpacesChanged) l.windowSpacesChanged(n); });
-    }
-}
-
-std::set<std::uint64_t> X11WindowServer::spacesOfWindow(int window) const {
-    if (keeper_)
-        if (auto kept = keeper_->spacesOf(window)) return {kept->begin(), kept->end()};
-    auto it = windowSpaces_.find(window);
-    return it == windowSpaces_.end() ? std::set<std::uint64_t>{} : it->second;
-}
-
-Value X11WindowServer::copySpacesForWindows(int, int selectorMask, const Value& windows) {
-    if ((selectorMask & 7) == 0) return Value(Value::Array{});
-    std::set<std::uint64_t> found;
-    for (auto n : windowNumbersIn(windows)) {
-        auto spaces = spacesOfWindow(n);
-        found.insert(spaces.begin(), spaces.end());
-    }
-    Value::Array out;
-    for (auto s : found) out.emplace_back(s);
-    return Value(std::move(out));
-}
 
 std::optional<WindowList> X11WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {
     bool onScreenOnly = options & windowlist::optionOnScreenOnly;

@@ -23,7 +23,7 @@
 
 namespace platform::x11 {
 
-class X11WindowServer : public platform::WindowServer {
+class X11WindowServer : public KeptSpacesWindowServer {
 public:
     static constexpr const char* kDisplayIdentifier = "X11 Screen";
     static constexpr const char* kSlotsProperty = "_ZONELET_DESKTOP_UUIDS";
@@ -36,16 +36,10 @@ public:
     X11WindowServer(X11Connection& x, MainQueue& queue, NotificationCenter& workspaceCenter,
                     std::optional<std::filesystem::path> slotsFile, LogFunction log = {});
     ~X11WindowServer() override;
-    X11WindowServer(const X11WindowServer&) = delete;
-    X11WindowServer& operator=(const X11WindowServer&) = delete;
 
-    int mainConnectionID() override { return 0x11; }
     Value copyManagedDisplaySpaces(int connection) override;
     std::uint64_t getActiveSpace(int connection) override;
     void managedDisplaySetCurrentSpace(int connection, const std::string& display, std::uint64_t space) override;
-    void addWindowsToSpaces(int connection, const Value& windows, const Value& spaces) override;
-    void removeWindowsFromSpaces(int connection, const Value& windows, const Value& spaces) override;
-    Value copySpacesForWindows(int connection, int selectorMask, const Value& windows) override;
     std::optional<WindowList> copyWindowListInfo(std::uint32_t options, std::uint32_t relativeToWindow) override;
 
     // The desktops now: how many, which one is current (0-based), their slot uuids.
@@ -59,17 +53,11 @@ public:
     // Asks the window manager to make that position current.
     void switchTo(std::uint32_t index);
 
-    // The Spaces a window was put on with addWindowsToSpaces (nothing for an unknown window).
-    std::set<std::uint64_t> spacesOfWindow(int window) const;
-    // The program's own windows keep their Spaces there (the window host); others here.
-    void setWindowSpaces(WindowSpaces* keeper) { keeper_ = keeper; }
-
-    // Told after the current desktop changed, after the desktops changed (count), and after a
-    // window's Spaces changed. Returns an id for removeListener.
+    // Told after the current desktop changed and after the desktops changed (count). Returns an
+    // id for removeListener.
     struct Listener {
         std::function<void()> currentChanged;
         std::function<void()> desktopsChanged;
-        std::function<void(int window)> windowSpacesChanged;
         // Another program renamed the desktop of that slot (the program takes it as the
         // desktop's name; the window manager starting and writing its own names is no rename).
         std::function<void(const std::string& uuid, const std::string& name)> outsideRename;
@@ -123,7 +111,6 @@ private:
     std::vector<std::string> lastPublished_;
     std::optional<double> windowManagerChangedAt_;
     std::optional<double> countChangedAt_;
-    std::map<int, std::set<std::uint64_t>> windowSpaces_;
     // The window list is asked for several times a second; it is read again after the window
     // manager changed the client list or the desktop, or when it is a while old.
     struct CachedList {
@@ -131,7 +118,6 @@ private:
         double readAt;
     };
     std::optional<CachedList> windowList_[2];
-    WindowSpaces* keeper_ = nullptr;
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
 };
