@@ -1,5 +1,6 @@
 #include "MenuBarController.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -14,14 +15,12 @@
 #include "platform/Application.h"
 #include "platform/Fonts.h"
 #include "platform/Screens.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
 namespace {
 
-constexpr std::string_view kPreferencesTitle = "Preferences\u2026";
-constexpr std::string_view kQuitTitle = "Quit Zonelet";
-constexpr std::string_view kNoSpaceTitle = "Desktops";
 constexpr double kGlowThreshold = 0.05;
 
 bool systemIsDark() { return services().appearance && services().appearance->isDark(); }
@@ -70,7 +69,7 @@ void MenuBarController::refreshTitle() {
     if (auto* menu = statusItem_.menu()) menu->setAppearance(store.theme().isDark);
 
     const SpaceInfo* active = findActive();
-    std::string title = active ? manager.displayName(*active) : std::string(kNoSpaceTitle);
+    std::string title = active ? manager.displayName(*active) : platform::translated("Menu", "Desktops");
 
     if (auto* button = statusItem_.button()) {
         button->setWantsLayer(true);
@@ -277,14 +276,14 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
     }
 
     menu.addItem(platform::MenuItem::separatorItem());
-    auto preferences = std::make_unique<platform::MenuItem>(std::string(kPreferencesTitle),
+    auto preferences = std::make_unique<platform::MenuItem>(platform::translated("Menu", "Preferences\u2026"),
                                                             [this] { showPreferences(); }, ",");
     preferences->setActionName("showPreferences");
     applyThemeFont(theme, *preferences);
     menu.addItem(std::move(preferences));
     menu.addItem(platform::MenuItem::separatorItem());
     auto quit = std::make_unique<platform::MenuItem>(
-        std::string(kQuitTitle), [] { services().application->terminate(0); }, "q");
+        platform::translated("Menu", "Quit Zonelet"), [] { services().application->terminate(0); }, "q");
     quit->setActionName("terminate:");
     applyThemeFont(theme, *quit);
     menu.addItem(std::move(quit));
@@ -293,7 +292,7 @@ void MenuBarController::menuNeedsUpdate(platform::Menu& menu) {
 std::string MenuBarController::displayTitle(const std::string& displayUUID, int position) {
     if (auto* screens = services().screens)
         if (auto display = screens->display(displayUUID); display && !display->name.empty()) return display->name;
-    return "Display " + std::to_string(position);
+    return QCoreApplication::translate("Menu", "Display %1").arg(position).toStdString();
 }
 
 void MenuBarController::showPreferences() {

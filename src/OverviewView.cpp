@@ -11,6 +11,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Fonts.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -108,9 +109,9 @@ std::vector<std::string> OverviewView::bodyLines(const std::vector<std::string>&
         if (!t.empty()) out.push_back(t);
     if (static_cast<int>(out.size()) <= lines) return out;
     int shown = lines - 1;
-    auto more = out.size() - static_cast<std::size_t>(shown);
+    int more = static_cast<int>(out.size()) - shown;
     out.resize(static_cast<std::size_t>(shown));
-    out.push_back("+" + std::to_string(more) + " more");
+    out.push_back(platform::translated("Overview", "+%n more", nullptr, more));
     return out;
 }
 

@@ -21,6 +21,7 @@
 #include "preferences/ThemedRoot.h"
 #include "widgets/ContentBox.h"
 #include "widgets/DS.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -51,7 +52,7 @@ PreferencesWindowController::PreferencesWindowController() {
     auto* host = AppContext::exists() ? services().windows : nullptr;
     window_ = std::make_shared<platform::Window>(host, platform::Rect{0, 0, contentWidth, contentHeight},
                                                  platform::stylemask::titled | platform::stylemask::closable);
-    window_->setTitle("Zonelet Preferences");
+    window_->setTitle(platform::translated("Preferences", "Zonelet Preferences"));
     setContent(buildContent());
     if (AppContext::exists() && services().distributedCenter)
         appearanceObservation_ = services().distributedCenter->addObserver(

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "AppContext.h"
@@ -16,6 +17,7 @@
 #include "platform/Events.h"
 #include "platform/MainQueue.h"
 #include "platform/Workspace.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -29,6 +31,10 @@ namespace {
 
 platform::MainQueue& queue() { return *services().mainQueue; }
 
+// "Desktop 3": a desktop without a name of its own, by its number on its display.
+std::string numberedName(int number) {
+    return QCoreApplication::translate("Desktop", "Desktop %1").arg(number).toStdString();
+}
 
 // 2^-149, the smallest positive single-precision value: a fling of practically no distance.
 constexpr double kSmallestFloat = static_cast<double>(std::numeric_limits<float>::denorm_min());
@@ -159,16 +165,16 @@ std::string SpaceManager::displayName(const SpaceInfo& space) const {
         return it->second;
     if (auto it = firstIndexOfID_.find(space.spaceID); it != firstIndexOfID_.end()) {
         auto i = it->second;
-        if (spaces_[i] == space && desktopNumbers_[i] > 0) return "Desktop " + std::to_string(desktopNumbers_[i]);
+        if (spaces_[i] == space && desktopNumbers_[i] > 0) return numberedName(desktopNumbers_[i]);
     }
     // Not the first entry of its identifier (a list that repeats one): counted along the list.
     int position = 0;
     for (auto& s : spaces_) {
         if (s.displayUUID != space.displayUUID || !s.isOrdinary()) continue;
         ++position;
-        if (s == space) return "Desktop " + std::to_string(position);
+        if (s == space) return numberedName(position);
     }
-    return "Desktop";
+    return platform::translated("Desktop", "Desktop");
 }
 
 void SpaceManager::setName(std::string_view name, const SpaceInfo& space) {

@@ -1,5 +1,6 @@
 #include "SpaceRowView.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -144,8 +145,8 @@ void SpaceRowView::setup() {
     editField_->installEventFilter(this);
     editField_->hide();
 
-    renameButton_->setToolTip("Rename");
-    renameButton_->setAccessibleName("Rename");
+    renameButton_->setToolTip(QCoreApplication::translate("Menu", "Rename"));
+    renameButton_->setAccessibleName(renameButton_->toolTip());
     renameButton_->hide();
     QObject::connect(renameButton_, &QAbstractButton::clicked, this, [this] { renameClicked(); });
 

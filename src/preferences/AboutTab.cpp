@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "widgets/DS.h"
 #include "widgets/SettingsForm.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -51,10 +52,10 @@ QWidget* buildAboutTab(PreferencesWindowController& window) {
     form.header("Zonelet");
     auto* version = valueLabel(bundleText("CFBundleShortVersionString", "development"));
     version->setObjectName("version");
-    form.row("Version:", version);
+    form.row(platform::translated("Preferences", "Version:"), version);
     auto* built = valueLabel(bundleText("ZoneletBuildDate", "unbundled build"));
     built->setObjectName("buildDate");
-    form.row("Built:", built);
+    form.row(platform::translated("Preferences", "Built:"), built);
     auto* website = new QPushButton(QString::fromStdString(PreferencesStore::shared().text(settings::websiteHost)));
     website->setObjectName("website");
     website->setFlat(true);
@@ -63,7 +64,7 @@ QWidget* buildAboutTab(PreferencesWindowController& window) {
     website->setStyleSheet(QString("QPushButton { border: none; padding: 0; color: %1; text-align: left; }")
                                .arg(linkColor(window.isDark()).name()));
     QObject::connect(website, &QPushButton::clicked, website, [] { openWebsite(); });
-    form.row("Website:", website);
+    form.row(platform::translated("Preferences", "Website:"), website);
     return form.buildTab();
 }
 

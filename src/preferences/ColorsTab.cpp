@@ -14,6 +14,7 @@
 #include "widgets/ElidingLabel.h"
 #include "widgets/GridView.h"
 #include "widgets/SettingsForm.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -92,7 +93,7 @@ GridView* desktopGrid() {
 
 QWidget* buildColorsTab(PreferencesWindowController&) {
     SettingsForm form;
-    form.row("Color Mode:", boundPopUp(settings::colorMode), 220);
+    form.row(platform::translated("Preferences", "Color Mode:"), boundPopUp(settings::colorMode), 220);
 
     std::vector<std::string> names;
     for (auto& p : PreferencesStore::palettes()) names.push_back(p.name);
@@ -100,9 +101,9 @@ QWidget* buildColorsTab(PreferencesWindowController&) {
     palette->setObjectName("Palette");
     selectTitle(palette, std::string(PreferencesStore::defaultPaletteName));
     QObject::connect(palette, &QComboBox::activated, palette, [palette] { paletteSelected(palette); });
-    form.row("Palette:", palette, 220);
+    form.row(platform::translated("Preferences", "Palette:"), palette, 220);
 
-    form.header("Desktop Colors");
+    form.header(platform::translated("Preferences", "Desktop Colors"));
     form.full(desktopGrid());
     return form.buildTab();
 }

@@ -9,6 +9,7 @@
 #include "widgets/DS.h"
 #include "widgets/Slider.h"
 #include "widgets/WrappingCheckBox.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -41,7 +42,7 @@ QComboBox* boundPopUp(const Setting& setting, std::function<void()> changed) {
     QComboBox* combo = nullptr;
     if (setting.type == SettingType::choice) {
         std::vector<std::string> titles;
-        for (auto& choice : setting.choices) titles.emplace_back(choice.title);
+        for (auto& choice : setting.choices) titles.push_back(platform::translated("Preferences", choice.title.data()));
         combo = popUp(titles);
         combo->setCurrentIndex(static_cast<int>(store.choice(setting)));
     } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "preferences/PreferencesTab.h"
+#include <QtGlobal>
 
 namespace zonelet {
 
@@ -24,7 +25,7 @@ enum class SettingType {
 
 struct SettingChoice {
     std::string_view stored;
-    std::string_view title;
+    std::string_view title;  // in English; shown translated (context "Preferences")
 };
 
 struct Setting {
@@ -51,9 +52,10 @@ std::vector<std::string> themeNames();
 std::vector<std::string> heatPaletteNames();
 
 // The stored texts follow the order of MenuBarWidthMode and ColorMode.
-inline constexpr SettingChoice widthModes[] = {{"fitToTitle", "Fit to Title"}, {"maxTitleLength", "Fixed Width"}};
-inline constexpr SettingChoice colorModes[] = {{"colorForeground", "Text Color"},
-                                               {"colorBackground", "Background Color"}};
+inline constexpr SettingChoice widthModes[] = {{"fitToTitle", QT_TRANSLATE_NOOP("Preferences", "Fit to Title")},
+                                               {"maxTitleLength", QT_TRANSLATE_NOOP("Preferences", "Fixed Width")}};
+inline constexpr SettingChoice colorModes[] = {{"colorForeground", QT_TRANSLATE_NOOP("Preferences", "Text Color")},
+                                               {"colorBackground", QT_TRANSLATE_NOOP("Preferences", "Background Color")}};
 
 using enum SettingType;
 using Tab = PreferencesTab;

@@ -2,6 +2,7 @@
 #include "widgets/ColorWell.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,7 +29,7 @@ void ColorWell::openPicker() {
         picker_ = new QColorDialog(color_);
         picker_->setOption(QColorDialog::ShowAlphaChannel);
         picker_->setOption(QColorDialog::NoButtons);
-        picker_->setWindowTitle("Colors");
+        picker_->setWindowTitle(QCoreApplication::translate("Preferences", "Colors"));
         connect(picker_, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
             if (!c.isValid() || c == color_) return;
             setColor(c);
