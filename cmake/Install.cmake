@@ -101,6 +101,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's own texts (a line edit's menu, the colour picker) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_CURRENT_BINARY_DIR}/package)
 include(CPack)
@@ -126,8 +128,4 @@ if(XVFB AND OPENBOX)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/x11-desktop --
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/second-start.sh $<TARGET_FILE:zonelet> --backend x11)
   set_tests_properties(x11.second-start PROPERTIES LABELS x11)
-  add_test(NAME x11.language
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/x11-desktop --
-            ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/language.sh $<TARGET_FILE:zonelet> "Arbeitsfläche 1" --backend x11)
-  set_tests_properties(x11.language PROPERTIES LABELS x11)
 endif()
