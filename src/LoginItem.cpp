@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/XdgDirectories.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -118,27 +119,41 @@ bool LoginItem::isEnabled() const {
     return !text || !switchedOff(*text);
 }
 
+namespace {
+
+constexpr const char* kCouldNotWrite = QT_TRANSLATE_NOOP("Login", "could not write %1: %2");
+
+// What went wrong, in the user's language, with the file (and the system's reason) filled in.
+std::string failure(const char* text, const QString& path) {
+    return QCoreApplication::translate("Login", text).arg(path).toStdString();
+}
+std::string failure(const char* text, const QString& path, const QString& reason) {
+    return QCoreApplication::translate("Login", text).arg(path, reason).toStdString();
+}
+
+}  // namespace
+
 std::optional<std::string> LoginItem::setEnabled(bool enabled) const {
     auto path = fromUtf8(path_);
     if (!enabled) {
         QFileInfo info(path);
         if (!info.exists() && !info.isSymLink()) return std::nullopt;
         QFile file(path);
-        if (!file.remove()) return "could not remove " + path_ + ": " + file.errorString().toStdString();
+        if (!file.remove()) return failure(QT_TRANSLATE_NOOP("Login", "could not remove %1: %2"), path, file.errorString());
         return std::nullopt;
     }
-    if (path_.empty()) return std::string("no home directory to keep the autostart entry in");
+    if (path_.empty()) return platform::translated("Login", "no home directory to keep the autostart entry in");
     auto directory = QFileInfo(path).absolutePath();
     if (platform::xdg::createPrivateDirectories(directory.toStdString()))
-        return "could not create " + directory.toStdString();
+        return failure(QT_TRANSLATE_NOOP("Login", "could not create %1"), directory);
     // An entry switched off by the desktop's startup settings is switched on again, as it is.
     auto existing = readEntry(path);
     if (existing && !switchedOff(*existing)) return std::nullopt;
     auto text = existing ? switchedOn(*existing) : entryText();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return "could not write " + path_ + ": " + file.errorString().toStdString();
+    if (!file.open(QIODevice::WriteOnly)) return failure(kCouldNotWrite, path, file.errorString());
     file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit()) return "could not write " + path_ + ": " + file.errorString().toStdString();
+    if (!file.commit()) return failure(kCouldNotWrite, path, file.errorString());
     return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "Translations.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
+#include "platform/qt/QtMenuPresenter.h"
 
 namespace {
 
@@ -75,6 +76,25 @@ TEST_F(GermanDesktopTest, TheMenuReadsInGerman) {
     // The tray shows the current desktop's name.
     EXPECT_EQ(controller.statusItem().button()->title(), " Arbeitsfl\u00e4che 1 ");
     controller.statusItem().menu()->cancelTracking();
+}
+
+// The keys of the menu's items as a German keyboard labels them.
+TEST_F(GermanDesktopTest, MenuKeysReadAsAGermanKeyboardLabelsThem) {
+    Translations translations({"de"});
+    using platform::qt::QtMenuPresenter;
+    QtMenuPresenter words(world->appearance,
+                          QtMenuPresenter::Options{QtMenuPresenter::WindowKind::plain, QtMenuPresenter::KeyText::words, {}});
+    using namespace platform::nsevent;
+    const std::tuple<const char*, std::uint64_t, const char*> cases[] = {
+        {"q", modifierCommand, "Strg+Q"},
+        {"n", modifierCommand | modifierShift, "Umschalt+Strg+N"},
+        {"x", modifierOption, "Alt+X"},
+    };
+    for (auto [key, modifiers, shown] : cases) {
+        platform::MenuItem item("Item", [] {}, key);
+        item.setKeyEquivalentModifierMask(modifiers);
+        EXPECT_EQ(words.keyEquivalentText(item).toStdString(), shown);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,40 @@
     </message>
 </context>
 <context>
+    <name>Keys</name>
+    <message>
+        <source>Ctrl+</source>
+        <translation>Strg+</translation>
+    </message>
+    <message>
+        <source>Alt+</source>
+        <translation>Alt+</translation>
+    </message>
+    <message>
+        <source>Shift+</source>
+        <translation>Umschalt+</translation>
+    </message>
+</context>
+<context>
+    <name>Login</name>
+    <message>
+        <source>could not write %1: %2</source>
+        <translation>%1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>could not remove %1: %2</source>
+        <translation>%1 konnte nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>no home directory to keep the autostart entry in</source>
+        <translation>kein Benutzerordner vorhanden, in dem der Autostart-Eintrag liegen könnte</translation>
+    </message>
+    <message>
+        <source>could not create %1</source>
+        <translation>%1 konnte nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
     <name>Menu</name>
     <message>
         <source>Desktops</source>

@@ -29,7 +29,8 @@ constexpr double kHighlightInset = 5;   // the hover highlight from the menu's s
 constexpr const char* kRowIndexProperty = "platform.menuRow";
 
 // A key equivalent's modifiers and key, as symbols ("\u2318,") or as words ("Ctrl+,"); in words
-// the command key is the desktop's shortcut key, Ctrl.
+// the command key is the desktop's shortcut key, Ctrl, and the words are the keyboard's in the
+// user's language.
 QString keyText(const MenuItem& item, QtMenuPresenter::KeyText style) {
     if (item.keyEquivalent().empty()) return {};
     struct Modifier {
@@ -38,14 +39,16 @@ QString keyText(const MenuItem& item, QtMenuPresenter::KeyText style) {
         const char* word;
     };
     static const Modifier kModifiers[] = {
-        {nsevent::modifierControl, "\u2303", "Ctrl+"}, {nsevent::modifierOption, "\u2325", "Alt+"},
-        {nsevent::modifierShift, "\u21E7", "Shift+"}, {nsevent::modifierCommand, "\u2318", "Ctrl+"},
+        {nsevent::modifierControl, "\u2303", QT_TRANSLATE_NOOP("Keys", "Ctrl+")},
+        {nsevent::modifierOption, "\u2325", QT_TRANSLATE_NOOP("Keys", "Alt+")},
+        {nsevent::modifierShift, "\u21E7", QT_TRANSLATE_NOOP("Keys", "Shift+")},
+        {nsevent::modifierCommand, "\u2318", QT_TRANSLATE_NOOP("Keys", "Ctrl+")},
     };
     bool words = style == QtMenuPresenter::KeyText::words;
     QString text;
     for (auto& m : kModifiers) {
         if (!(item.keyEquivalentModifierMask() & m.flag)) continue;
-        QString part = QString::fromUtf8(words ? m.word : m.symbol);
+        QString part = words ? QCoreApplication::translate("Keys", m.word) : QString::fromUtf8(m.symbol);
         if (!text.contains(part)) text += part;
     }
     return text + QString::fromStdString(item.keyEquivalent()).toUpper();
