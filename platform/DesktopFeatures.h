@@ -11,6 +11,17 @@
 
 namespace platform {
 
+// What the desktop does not tell the program as an event, so that the program has to look for
+// it now and then. The first desktop told neither; a real desktop announces both (or has no such
+// thing to announce).
+struct Unannounced {
+    // The system's overview of every desktop opening or closing.
+    bool overviewShown = false;
+    // Another display's front desktop changing (a desktop removed there), a label window moved
+    // off its desktop; the labels' opacity is then also kept up on a steady tick.
+    bool frontDesktops = false;
+};
+
 // A window of another program and the desktop it is on (0: it shows on every desktop).
 struct DesktopWindow {
     std::uint64_t space = 0;
@@ -29,6 +40,13 @@ public:
     virtual bool needsOwnOverview() const = 0;
     // The other programs' windows, bottom of the stack first.
     virtual std::vector<DesktopWindow> desktopWindows() = 0;
+    // What has to be polled for here: nothing on a desktop that announces its changes.
+    virtual Unannounced unannounced() const { return {}; }
 };
+
+// The backend's answer, or what the first desktop left unannounced where no backend gives one.
+inline Unannounced unannouncedOn(const DesktopFeatures* features) {
+    return features ? features->unannounced() : Unannounced{true, true};
+}
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AppContext.h"
+#include "platform/DesktopFeatures.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Screens.h"
 #include "platform/WindowServer.h"
@@ -20,7 +21,7 @@ MissionControlWatcher& MissionControlWatcher::shared() {
 }
 
 void MissionControlWatcher::start() {
-    if (timer_.isActive()) return;
+    if (timer_.isActive() || !platform::unannouncedOn(services().features).overviewShown) return;
     std::weak_ptr<bool> weak = alive_;
     timer_ = services().mainQueue->scheduleRepeating(0, pollInterval, [this, weak] {
         if (weak.lock()) poll();

@@ -29,9 +29,12 @@ public:
     static MissionControlWatcher& shared();
 
     // Polls at once and then every 0.3 s for the life of the program; a second call does nothing.
+    // A desktop with no such overview to look for (DesktopFeatures::unannounced) is not polled:
+    // the overview stays closed there.
     void start();
     // Whether Mission Control was open at the last poll.
     bool isActive() const { return isActive_; }
+    bool isPolling() const { return timer_.isActive(); }
 
     // The detection rule on a window list and the screens' sizes: some Dock window is at least
     // 0.9 of the width and 0.8 of the height of some screen. Only sizes count, not positions.

@@ -11,6 +11,7 @@
 #include "SpaceHeatTracker.h"
 #include "SpaceManager.h"
 #include "platform/Animator.h"
+#include "platform/DesktopFeatures.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
 
@@ -56,7 +57,9 @@ SpaceSignWindowController::SpaceSignWindowController()
     std::weak_ptr<bool> weak = alive_;
     auto on = [this, weak](platform::NotificationCenter& c, std::string_view name, void (SpaceSignWindowController::*handler)()) {
         observations_.push_back(c.addObserver(std::string(name), [this, weak, handler] {
-            if (weak.lock()) (this->*handler)();
+            if (!weak.lock()) return;
+            (this->*handler)();
+            primeAfterChange();
         }));
     };
     auto& workspace = s.workspace->notificationCenter();
@@ -79,7 +82,7 @@ SpaceSignWindowController::SpaceSignWindowController()
 }
 
 SpaceSignWindowController::~SpaceSignWindowController() {
-    for (auto* item : {&hideWorkItem_, &flashWorkItem_, &preArmWorkItem_})
+    for (auto* item : {&hideWorkItem_, &flashWorkItem_, &preArmWorkItem_, &primeWorkItem_})
         if (*item) (*item)->cancel();
 }
 
@@ -299,6 +302,8 @@ void SpaceSignWindowController::refreshHeat() {
 }
 
 void SpaceSignWindowController::startPrimeTimer() {
+    primesOnATick_ = platform::unannouncedOn(services().features).frontDesktops;
+    if (!primesOnATick_) return;
     std::weak_ptr<bool> weak = alive_;
     primeTimer_ = services().mainQueue->scheduleRepeating(primePeriod, primePeriod, [this, weak] {
         if (!weak.lock()) return;
@@ -311,6 +316,20 @@ void SpaceSignWindowController::startPrimeTimer() {
             reconcileWindowSpaces();
         }
     });
+}
+
+void SpaceSignWindowController::primeAfterChange() {
+    if (primesOnATick_) return;
+    // A later change starts the wait again: its fades are over by the first tick.
+    cancel(primeWorkItem_);
+    std::weak_ptr<bool> weak = alive_;
+    primeWorkItem_ = std::make_shared<platform::WorkItem>([this, weak] {
+        if (!weak.lock()) return;
+        ++primeTick_;
+        primeWorkItem_.reset();
+        if (primeNonActiveSigns()) primeAfterChange();
+    });
+    services().mainQueue->asyncAfter(primePeriod, primeWorkItem_);
 }
 
 // Visibility ------------------------------------------------------------------------------------
@@ -345,29 +364,35 @@ void SpaceSignWindowController::cancel(std::shared_ptr<platform::WorkItem>& item
     if (item) item->cancel();
 }
 
-void SpaceSignWindowController::primeNonActiveSigns() {
+bool SpaceSignWindowController::primeNonActiveSigns() {
+    bool changed = false;
+    auto set = [&changed](Window& window, double alpha) {
+        changed |= window.alphaValue() != alpha;
+        window.setAlphaValue(alpha);
+    };
     auto& prefs = PreferencesStore::shared();
     if (!prefs.showSignInSwipeMode()) {
         for (auto& [id, window] : windows_)
-            if (window->alphaValue() != 0) window->setAlphaValue(0);
-        return;
+            if (window->alphaValue() != 0) set(*window, 0);
+        return changed;
     }
-    if (isTouring_) return;
+    if (isTouring_) return false;
     // The Space in front on every display is in view, as the active one is.
     const auto& inView = manager_.spacesInView();
     if (missionControl_.isActive()) {
         for (auto& [id, window] : windows_) {
-            window->setAlphaValue(inView.count(id) ? 0.0 : raisedAlpha);
+            set(*window, inView.count(id) ? 0.0 : raisedAlpha);
             window->setNeedsDisplay();
         }
-        return;
+        return changed;
     }
-    if (isShowing_) return;
+    if (isShowing_) return false;
     double swipeAlpha = prefs.signSwipeAlpha();
     for (auto& [id, window] : windows_) {
         if (inView.count(id) || dismissedSpaceIDs_.count(id)) continue;
-        if (window->alphaValue() != swipeAlpha) window->setAlphaValue(swipeAlpha);
+        if (window->alphaValue() != swipeAlpha) set(*window, swipeAlpha);
     }
+    return changed;
 }
 
 void SpaceSignWindowController::missionControlChanged() {
@@ -413,6 +438,8 @@ void SpaceSignWindowController::hideAll() {
         all.push_back(window);
     }
     fade(all, 0.0, hideAllFade);
+    // The others are primed again once they have faded.
+    primeAfterChange();
 }
 
 void SpaceSignWindowController::startMouseMonitor() {

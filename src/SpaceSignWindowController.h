@@ -74,7 +74,11 @@ public:
     // At the start of every user Dock swipe; isRight means towards the next ordinary desktop.
     void handleSwipeBegan(bool isRight);
     // The priming tick's work: every other sign to the swipe opacity (or the rule that wins).
-    void primeNonActiveSigns();
+    // Whether it changed any sign's opacity.
+    bool primeNonActiveSigns();
+    // Whether the priming runs on a steady tick (a desktop that does not announce every change)
+    // rather than only after a change until the signs are settled.
+    bool primesOnATick() const { return primesOnATick_; }
     // The pointer monitor's handler (public so that it can be timed on its own).
     void handleMouseMoved();
 
@@ -107,6 +111,9 @@ private:
     void refreshHeat();
     void heatDidChange() { refreshHeat(); }
     void startPrimeTimer();
+    // Something changed: priming follows, a tick later and on each tick after until one finds
+    // nothing to change (on a desktop that announces its changes; the steady tick otherwise).
+    void primeAfterChange();
 
     void activeChanged();
     void missionControlChanged();
@@ -150,6 +157,8 @@ private:
     platform::EventMonitor mouseMonitor_;
     bool isShowing_ = false;
     platform::Timer primeTimer_;
+    bool primesOnATick_ = true;
+    std::shared_ptr<platform::WorkItem> primeWorkItem_;
     std::set<std::uint64_t> dismissedSpaceIDs_;
     bool isTouring_ = false;
     bool bindsAll_ = false;

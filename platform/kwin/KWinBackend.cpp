@@ -60,7 +60,7 @@ KWinBackend::~KWinBackend() {
 
 void KWinBackend::fill(Services& s) {
     DesktopPorts ports{&windowServer, &screens, &accessibility, &events, &appearance,
-                       &workspace,    &application, &windows, &statusBar};
+                       &workspace,    &application, &windows, &statusBar, &features};
     if (layerShell) layerShell->replace(ports);
     platform::fill(s, ports);
 }

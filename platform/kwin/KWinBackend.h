@@ -13,6 +13,7 @@
 #include "platform/Defaults.h"
 #include "platform/DockSwitcher.h"
 #include "platform/Services.h"
+#include "platform/kwin/KWinDesktopFeatures.h"
 #include "platform/kwin/KWinDesktops.h"
 #include "platform/kwin/KWinWindowServer.h"
 #include "platform/wayland/LayerShellPorts.h"
@@ -85,6 +86,7 @@ public:
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
     std::unique_ptr<wayland::LayerShellPorts> layerShell;
+    KWinDesktopFeatures features;
 
 private:
     std::optional<std::filesystem::path> carriedOverFile_;

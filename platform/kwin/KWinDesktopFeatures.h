@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// KWin's answers: its desktops are announced over D-Bus and its windows' moves on its X server,
+// so nothing is polled; labels reach their desktops and the hot corner raises them as on the
+// first desktop (the tour, show-all), and there is no window list of the program's own here.
+
+#include "platform/DesktopFeatures.h"
+
+namespace platform::kwin {
+
+class KWinDesktopFeatures : public DesktopFeatures {
+public:
+    bool bindsWindowsWithoutVisiting() const override { return false; }
+    bool needsOwnOverview() const override { return false; }
+    std::vector<DesktopWindow> desktopWindows() override { return {}; }
+};
+
+}  // namespace platform::kwin
