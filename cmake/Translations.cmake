@@ -23,7 +23,9 @@ foreach(ts ${ts_files})
     COMMENT "Compiling the translation ${name}" VERBATIM)
   list(APPEND qm_files ${qm})
 endforeach()
-qt_add_resources(zonelet_core zonelet_translations PREFIX /translations BASE ${qm_dir} FILES ${qm_files})
+# rcc's first format keeps no file times, so two builds of one commit give the same bytes.
+qt_add_resources(zonelet_core zonelet_translations PREFIX /translations BASE ${qm_dir} FILES ${qm_files}
+                 OPTIONS --format-version 1)
 
 # lupdate reads every call of `translated` (platform/Translation.h) as Qt's translate().
 set(ZONELET_LUPDATE_OPTIONS -tr-function-alias translate+=translated -locations none -no-obsolete -silent)
