@@ -72,7 +72,9 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
       events(*connection, [this] { return application.isActive(); }, dock),
       screens(*options.defaultCenter, windowServer),
       appearance(*options.distributedCenter),
-      windows({[this] { return windowServer.activeSpace(); }, [this] { return connection->compositorRunning(); }}),
+      // A workspace belongs to one output: its label shows there only.
+      windows({[this] { return windowServer.activeSpace(); }, [this] { return connection->compositorRunning(); },
+               false}),
       statusBar(appearance,
                 std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
                 connection.get()),

@@ -337,7 +337,7 @@ void X11WindowHost::applyMirrors(Entry& entry) {
     auto& widget = *entry.widget;
     auto* primary = QGuiApplication::primaryScreen();
     QRect geometry = widget.geometry();
-    bool centred = primary && !isTitled(window) && window.contentView() && !geometry.isEmpty() &&
+    bool centred = options_.mirrorOnEveryMonitor && primary && !isTitled(window) && window.contentView() && !geometry.isEmpty() &&
                    std::abs(geometry.center().x() - primary->geometry().center().x()) <= 1 &&
                    std::abs(geometry.center().y() - primary->geometry().center().y()) <= 1;
     if (!centred) {

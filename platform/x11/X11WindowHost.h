@@ -13,9 +13,10 @@
 // transparent corners do not come out black.
 //
 // An X11 desktop spans every monitor. A borderless window centred on the primary screen (a
-// desktop's label, the tour's overlay) is shown centred on each monitor: one window per
-// monitor, the others drawing the same content, scaled down where a monitor is smaller. When
-// the monitors change they are made again for the new arrangement.
+// desktop's label, the tour's overlay) is shown centred on each monitor, unless the desktops
+// belong to one monitor each: one window per monitor, the others drawing the same content,
+// scaled down where a monitor is smaller. When the monitors change they are made again for the
+// new arrangement.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ public:
         std::function<std::optional<std::uint64_t>()> currentSpace;
         // Whether a compositing manager runs now; asked again whenever a window is mapped.
         std::function<bool()> compositorRunning;
+        // Whether a window centred on the primary screen shows on every monitor. Off where each
+        // monitor has desktops of its own (i3's outputs): a label then shows on its own only.
+        bool mirrorOnEveryMonitor = true;
     };
 
     explicit X11WindowHost(Options options);

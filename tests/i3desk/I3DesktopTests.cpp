@@ -227,17 +227,19 @@ bool labelShownOn(const QRect& output) {
             if (w.width() > 300 && w.height() > 100 && output.contains(w)) return true;
         return false;
     }
+    // A strip across the middle, uncompressed: quick enough to catch a label while it fades.
     QTemporaryDir dir;
-    auto file = dir.path() + "/shot.png";
+    auto file = dir.path() + "/shot.ppm";
     QProcess grim;
-    grim.start("grim", {"-g", QString("%1,%2 %3x%4").arg(output.x()).arg(output.y()).arg(output.width()).arg(output.height()), file});
+    grim.start("grim", {"-t", "ppm", "-g",
+                        QString("%1,%2 %3x2").arg(output.x()).arg(output.y() + output.height() / 2).arg(output.width()),
+                        file});
     grim.waitForFinished(5000);
     QImage shot(file);
     if (shot.isNull()) return false;
     int dark = 0;
-    int y = shot.height() / 2;
     for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x)
-        if (qGray(shot.pixel(x, y)) < 220) ++dark;
+        if (qGray(shot.pixel(x, 0)) < 220) ++dark;
     return dark > shot.width() / 8;
 }
 
@@ -270,7 +272,14 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     holder2.start("xmessage", {"-name", "holder2", "workspace 2"});
     ASSERT_TRUE(holder2.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return ask("get_tree").dump().find("holder2") != std::string::npos; }, 5));
+    // Workspace 4 behind workspace 1 on the first output, the primary screen.
     outside("focus output " + outputs[1 - target].second);
+    outside("workspace number 4");
+    QProcess holder4;
+    Ended holder4Ends{holder4};
+    holder4.start("xmessage", {"-name", "holder4", "workspace 4"});
+    ASSERT_TRUE(holder4.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return ask("get_tree").dump().find("holder4") != std::string::npos; }, 5));
     outside("workspace number 1");
     QTemporaryDir config;
     QProcess program;
@@ -312,10 +321,28 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
         read();
         return labelShownOn(output);
     }, 3);
+    EXPECT_TRUE(shown) << errors;
+
+    // Workspace 4's label shows on its own output and not on the other one, where workspace 3
+    // stays in view: each workspace belongs to one output.
+    QRect first;
+    for (auto& o : ask("get_outputs"))
+        if (o.value("active", false) && o["rect"]["x"].get<int>() == outputs[1 - target].first)
+            first = QRect(o["rect"]["x"].get<int>(), o["rect"]["y"].get<int>(), o["rect"]["width"].get<int>(),
+                          o["rect"]["height"].get<int>());
+    ASSERT_FALSE(first.isEmpty()) << ask("get_outputs").dump();
+    EXPECT_TRUE(waitFor([&] { read(); return !labelShownOn(output); }, 5)) << "workspace 3's label did not go";
+    outside("workspace number 4");
+    bool shownOnFirst = waitFor([&] {
+        read();
+        return labelShownOn(first);
+    }, 3);
+    bool shownOnOther = labelShownOn(output);
     program.terminate();
     program.waitForFinished(5000);
     errors += program.readAllStandardError().toStdString();
-    EXPECT_TRUE(shown) << errors;
+    EXPECT_TRUE(shownOnFirst) << errors;
+    EXPECT_FALSE(shownOnOther) << "workspace 4's label shows on the output of workspace 3 too";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(errors.find("i3 IPC:"), std::string::npos) << errors;
 }
