@@ -21,6 +21,7 @@ void fill(Services& s, const DesktopPorts& p) {
     put(s.windows, p.windows);
     put(s.statusBar, p.statusBar);
     put(s.features, p.features);
+    put(s.words, p.words);
 }
 
 }  // namespace platform

@@ -18,6 +18,7 @@ struct DesktopPorts {
     WindowHost* windows = nullptr;
     StatusBar* statusBar = nullptr;
     DesktopFeatures* features = nullptr;
+    const DesktopWords* words = nullptr;
 };
 
 // Puts the ports given into `services`; where a port is null, the one there stays.

@@ -26,6 +26,7 @@ class BundleInfo;
 class BackgroundQueue;
 class ProcessInfo;
 class DesktopFeatures;
+struct DesktopWords;
 
 struct Services {
     Defaults* defaults = nullptr;
@@ -48,6 +49,7 @@ struct Services {
     BackgroundQueue* background = nullptr;
     ProcessInfo* processInfo = nullptr;
     DesktopFeatures* features = nullptr;  // none: the first desktop's behaviour (the tour, show-all)
+    const DesktopWords* words = nullptr;  // none: the specified texts
     std::vector<std::string> arguments;  // the process arguments, program path first
 };
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/DesktopWords.h"
 #include "platform/Services.h"
 
 namespace zonelet {
@@ -74,6 +75,11 @@ private:
 
 // Shorthands for the services of the current context.
 inline const platform::Services& services() { return AppContext::current().platform(); }
+// The desktop's words for its things: its backend's, else the specified ones.
+inline const platform::DesktopWords& desktopWords() {
+    auto* words = AppContext::exists() ? services().words : nullptr;
+    return words ? *words : platform::DesktopWords::specified();
+}
 
 // "[Zonelet] " + message to the system log.
 void logLine(std::string_view message);

@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
+#include <QUrl>
 
 #include "AppContext.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/ChildProcess.h"
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
 
 namespace zonelet {
 
@@ -36,8 +38,12 @@ const std::vector<std::string>& DiagnosticLog::arguments() {
 }
 
 std::string DiagnosticLog::gatherDiagnosticLog(platform::ProcessLauncher& launcher) {
+    return gatherDiagnosticLog(launcher, desktopWords());
+}
+
+std::string DiagnosticLog::gatherDiagnosticLog(platform::ProcessLauncher& launcher, const platform::DesktopWords& words) {
     auto started = launcher.start(std::string(executable), arguments());
-    if (!started) return failureText(started.errorDescription);
+    if (!started) return failureText(started.errorDescription, words);
     // Read to the end first: a tool that fills the pipe would never exit otherwise.
     auto bytes = started.process->readToEnd();
     started.process->waitUntilExit();  // how it ended is in what it printed
@@ -53,9 +59,15 @@ std::string DiagnosticLog::gatherDiagnosticLog() {
     return gatherDiagnosticLog(*launcher);
 }
 
+const std::string& DiagnosticLog::shellCommand() { return desktopWords().logCommand; }
+
 std::string DiagnosticLog::failureText(std::string_view errorDescription) {
-    return "Failed to run log command: " + std::string(errorDescription) + "\n\nRun this in Terminal instead:\n" +
-           std::string(shellCommand);
+    return failureText(errorDescription, desktopWords());
+}
+
+std::string DiagnosticLog::failureText(std::string_view errorDescription, const platform::DesktopWords& words) {
+    return "Failed to run log command: " + std::string(errorDescription) + "\n\n" + words.runInsteadNote + "\n" +
+           words.logCommand;
 }
 
 std::string DiagnosticLog::copiedStatus(std::size_t lineCount) {
@@ -144,9 +156,10 @@ void DiagnosticLog::copyDiagnosticLog(QAbstractButton* button, StatusLine status
         showStatus(statusLine, copiedStatus(countLines(text)));
         if (guardedButton) guardedButton->setEnabled(true);
     };
-    auto gather = [launcher, mainQueue, finish = std::move(finish)]() mutable {
-        auto text = launcher ? gatherDiagnosticLog(*launcher)
-                             : failureText("This system cannot start other programs.");
+    // A copy: the gather may outlive the backend whose words they are.
+    auto gather = [launcher, mainQueue, words = desktopWords(), finish = std::move(finish)]() mutable {
+        auto text = launcher ? gatherDiagnosticLog(*launcher, words)
+                             : failureText("This system cannot start other programs.", words);
         if (mainQueue)
             mainQueue->async([finish = std::move(finish), text = std::move(text)] { finish(text); });
     };
@@ -157,8 +170,18 @@ void DiagnosticLog::copyDiagnosticLog(QAbstractButton* button, StatusLine status
 }
 
 void DiagnosticLog::copyLogCommand(const StatusLine& statusLine) {
-    copyToPasteboard(services().pasteboard, shellCommand);
+    copyToPasteboard(services().pasteboard, shellCommand());
     showStatus(statusLine, commandCopiedStatus);
+}
+
+bool DiagnosticLog::openLogFile(const StatusLine& statusLine) {
+    const auto& file = desktopWords().logFile;
+    if (file.empty()) return false;
+    auto* workspace = services().workspace;
+    std::string address = QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString();
+    bool opened = workspace && workspace->openURL(address);
+    if (!opened) showStatus(statusLine, openFailedStatus);
+    return opened;
 }
 
 }  // namespace zonelet

@@ -14,6 +14,7 @@ class QLabel;
 
 namespace platform {
 class ProcessLauncher;
+struct DesktopWords;
 }
 
 namespace zonelet {
@@ -23,9 +24,9 @@ public:
     // The query as the log tool receives it: no shell in between, so no quoting either.
     static constexpr std::string_view executable = "/usr/bin/log";
     static const std::vector<std::string>& arguments();
-    // The same query as one line for a terminal.
-    static constexpr std::string_view shellCommand =
-        "log show --predicate 'process == \"Zonelet\"' --last 10m --style compact";
+    // The same query as one line for a terminal, in the desktop's words (on a real desktop the
+    // command that shows the log file).
+    static const std::string& shellCommand();
 
     static constexpr std::string_view gatheringStatus = "Gathering log\u2026";
     static constexpr std::string_view commandCopiedStatus = "Command copied to clipboard.";
@@ -38,8 +39,11 @@ public:
     static std::string gatherDiagnosticLog(platform::ProcessLauncher& launcher);
     // With the current context's launcher.
     static std::string gatherDiagnosticLog();
+    // On any thread: the desktop's words are given, not read from the context.
+    static std::string gatherDiagnosticLog(platform::ProcessLauncher& launcher, const platform::DesktopWords& words);
 
     static std::string failureText(std::string_view errorDescription);
+    static std::string failureText(std::string_view errorDescription, const platform::DesktopWords& words);
     // "Copied N log line(s) to clipboard."
     static std::string copiedStatus(std::size_t lineCount);
     // The pieces between line feeds that are not empty.
@@ -55,8 +59,12 @@ public:
     // on the main queue copies the result, reports its line count on the status line of that
     // moment and re-enables the button (if it still exists).
     static void copyDiagnosticLog(QAbstractButton* button, StatusLine statusLine);
-    // Copies shellCommand and says so. Main thread only, immediate.
+    // Copies shellCommand() and says so. Main thread only, immediate.
     static void copyLogCommand(const StatusLine& statusLine);
+    // Opens the desktop's log file in the program the desktop opens such files with; says so
+    // when it cannot. False where the log is no file.
+    static bool openLogFile(const StatusLine& statusLine);
+    static constexpr std::string_view openFailedStatus = "Could not open the log file.";
 };
 
 }  // namespace zonelet

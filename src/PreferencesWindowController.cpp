@@ -171,13 +171,17 @@ void PreferencesWindowController::close() {
     if (window_) window_->orderOut();
 }
 
+std::string tabTitle(const PreferencesTabInfo& tab) {
+    return tab.desktopTitle ? desktopWords().*tab.desktopTitle : std::string(tab.title);
+}
+
 std::vector<TabItem> PreferencesWindowController::tabItems() {
     const bool oneTab = buildsSelectedTabOnly && selectedTabIndex >= 0 &&
                         static_cast<std::size_t>(selectedTabIndex) < preferencesTabCount;
     std::vector<TabItem> items;
     for (const auto& tab : preferencesTabs) {
         QWidget* view = oneTab && tabIndex(tab.tab) != selectedTabIndex ? new QWidget : tab.build(*this);
-        items.push_back({std::string(tab.identifier), std::string(tab.title), view});
+        items.push_back({std::string(tab.identifier), tabTitle(tab), view});
     }
     return items;
 }

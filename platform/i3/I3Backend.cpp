@@ -76,9 +76,12 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
       windows({[this] { return windowServer.activeSpace(); }, [this] { return connection->compositorRunning(); },
                false}),
       statusBar(appearance,
-                std::make_unique<qt::QtMenuPresenter>(appearance, qt::QtMenuPresenter::WindowKind::popup),
+                std::make_unique<qt::QtMenuPresenter>(
+                    appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::WindowKind::popup,
+                                                             qt::QtMenuPresenter::KeyText::words, {}}),
                 connection.get()),
-      features(windowServer) {
+      features(windowServer),
+      words(DesktopWords::trayDesktop(options.logFile)) {
     // sway is a Wayland compositor with a layer shell: the labels go there, above Wayland
     // windows as well as X ones, and never take a click.
     if (client->version() && client->version()->sway) {
@@ -117,7 +120,7 @@ I3Backend::~I3Backend() {
 
 void I3Backend::fill(Services& s) {
     DesktopPorts ports{&windowServer, &screens, &accessibility, &events, &appearance,
-                       &workspace,    &application, &windows, &statusBar, &features};
+                       &workspace,    &application, &windows, &statusBar, &features, &words};
     if (layerShell) layerShell->replace(ports);
     platform::fill(s, ports);
 }

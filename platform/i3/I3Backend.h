@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/Defaults.h"
+#include "platform/DesktopWords.h"
 #include "platform/DockSwitcher.h"
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
@@ -20,6 +21,7 @@
 #include "platform/i3/I3DesktopFeatures.h"
 #include "platform/i3/I3WindowServer.h"
 #include "platform/i3/WorkspaceIdentities.h"
+#include "platform/qt/LogFile.h"
 #include "platform/wayland/LayerShellPorts.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Connection.h"
@@ -51,6 +53,7 @@ struct BackendOptions {
     NotificationCenter* distributedCenter = nullptr;  // appearance changes
     SystemLog* log = nullptr;
     std::optional<std::filesystem::path> identitiesFile;  // workspace uuids between sessions
+    std::string logFile = qt::LogFile::standardPath();   // where the program's log goes, if anywhere
 };
 
 // The neighbouring workspaces for the Dock's swipes are those of the same output.
@@ -106,6 +109,8 @@ public:
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
     I3DesktopFeatures features;
+    // A tray icon or bar, the overview, switching, Ctrl and the log file.
+    DesktopWords words;
     // On sway: the labels as layer surfaces and the corner sensor (null on i3).
     std::unique_ptr<wayland::WaylandConnection> wayland;
     std::unique_ptr<wayland::LayerShellPorts> layerShell;

@@ -41,6 +41,7 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),
+      words(DesktopWords::trayDesktop(options.logFile)),
       carriedOverFile_(options.carriedOverFile) {
     if (wayland)
         layerShell = std::make_unique<wayland::LayerShellPorts>(*wayland, windows, events, screens,
@@ -60,7 +61,7 @@ KWinBackend::~KWinBackend() {
 
 void KWinBackend::fill(Services& s) {
     DesktopPorts ports{&windowServer, &screens, &accessibility, &events, &appearance,
-                       &workspace,    &application, &windows, &statusBar, &features};
+                       &workspace,    &application, &windows, &statusBar, &features, &words};
     if (layerShell) layerShell->replace(ports);
     platform::fill(s, ports);
 }

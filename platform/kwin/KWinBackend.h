@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/Defaults.h"
+#include "platform/DesktopWords.h"
 #include "platform/DockSwitcher.h"
 #include "platform/Services.h"
 #include "platform/kwin/KWinDesktopFeatures.h"
 #include "platform/kwin/KWinDesktops.h"
 #include "platform/kwin/KWinWindowServer.h"
+#include "platform/qt/LogFile.h"
 #include "platform/wayland/LayerShellPorts.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Connection.h"
@@ -51,6 +54,7 @@ struct BackendOptions {
     std::optional<std::filesystem::path> slotsFile;
     // Marks that they were carried over.
     std::optional<std::filesystem::path> carriedOverFile;
+    std::string logFile = qt::LogFile::standardPath();  // where the program's log goes, if anywhere
 };
 
 class KWinBackend {
@@ -87,6 +91,8 @@ public:
     x11::X11StatusBar statusBar;
     std::unique_ptr<wayland::LayerShellPorts> layerShell;
     KWinDesktopFeatures features;
+    // A tray icon, the overview, switching, Ctrl and the log file.
+    DesktopWords words;
 
 private:
     std::optional<std::filesystem::path> carriedOverFile_;

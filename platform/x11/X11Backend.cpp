@@ -57,7 +57,8 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return toQt(frame); }}),
                 connection.get()),
-      features(*connection) {
+      features(*connection),
+      words(DesktopWords::trayDesktop(options.logFile)) {
     // The label windows are mapped by desktop here, so their Spaces are kept with them.
     windowServer.setWindowSpaces(&windows);
     X11WindowServer::Listener listener;
@@ -81,6 +82,7 @@ void X11Backend::fill(Services& s) {
     s.windows = &windows;
     s.statusBar = &statusBar;
     s.features = &features;
+    s.words = &words;
 }
 
 }  // namespace platform::x11

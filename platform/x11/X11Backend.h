@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/DesktopWords.h"
 #include "platform/Services.h"
+#include "platform/qt/LogFile.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11DesktopFeatures.h"
 #include "platform/x11/X11Dock.h"
@@ -34,6 +36,7 @@ struct BackendOptions {
     NotificationCenter* distributedCenter = nullptr;  // appearance changes
     std::optional<std::filesystem::path> slotsFile;   // desktop uuids between sessions
     std::function<void(const std::string&)> log;      // the backend's own log lines
+    std::string logFile = qt::LogFile::standardPath();  // where the program's log goes, if anywhere
 };
 
 class X11Backend {
@@ -58,6 +61,8 @@ public:
     X11WindowHost windows;
     X11StatusBar statusBar;
     X11DesktopFeatures features;
+    // A tray icon, the program's own overview, switching, Ctrl and the log file.
+    DesktopWords words;
 
 private:
     int serverListener_ = 0;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Diagnostics tab: copying the diagnostic log, and the command that gathers it by hand.
+// The Diagnostics tab: copying the diagnostic log, and reading it by hand (the log file where
+// the desktop keeps one, or the log tool's command).
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
+#include "AppContext.h"
 #include "DiagnosticLog.h"
 #include "PreferencesWindowController.h"
 #include "preferences/PreferencesTab.h"
@@ -37,21 +39,35 @@ QWidget* buildDiagnosticsTab(PreferencesWindowController& window) {
     status->setTextFormat(Qt::PlainText);
     window.diagnosticsStatusLabel = status;
     form.full(status);
-    form.header("Manual log gathering");
-    form.note("Or run this in Terminal and paste the output:");
-    auto* command = new TruncatingField(QString::fromUtf8(DiagnosticLog::shellCommand.data(),
-                                                          static_cast<qsizetype>(DiagnosticLog::shellCommand.size())));
-    command->setObjectName("logCommand");
-    command->setReadOnly(true);
-    command->setFont(DS::monospacedSystemFont(11));
-    command->setCursorPosition(0);  // shows the start; the tail is what gets cut
-    command->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    form.full(command);
-    auto* copyCommand = pushButton("Copy Command", window.isDark());
-    copyCommand->setObjectName("copyLogCommand");
-    QObject::connect(copyCommand, &QPushButton::clicked, copyCommand,
-                     [statusLine] { DiagnosticLog::copyLogCommand(statusLine); });
-    form.full(copyCommand);
+    // Reading the log by hand: the desktop's log file (its path and a button that opens it) and
+    // the command that shows it, or the log tool's query where there is no file.
+    auto& words = desktopWords();
+    form.header(words.manualLogHeader);
+    auto field = [](const std::string& text, const char* name) {
+        auto* f = new TruncatingField(QString::fromStdString(text));
+        f->setObjectName(name);
+        f->setReadOnly(true);
+        f->setFont(DS::monospacedSystemFont(11));
+        f->setCursorPosition(0);  // shows the start; the tail is what gets cut
+        f->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        return f;
+    };
+    if (!words.logFile.empty()) form.full(field(words.logFile, "logFilePath"));
+    form.note(words.manualLogNote);
+    if (!words.logCommand.empty()) {
+        form.full(field(words.logCommand, "logCommand"));
+        auto* copyCommand = pushButton("Copy Command", window.isDark());
+        copyCommand->setObjectName("copyLogCommand");
+        QObject::connect(copyCommand, &QPushButton::clicked, copyCommand,
+                         [statusLine] { DiagnosticLog::copyLogCommand(statusLine); });
+        form.full(copyCommand);
+    }
+    if (!words.logFile.empty()) {
+        auto* open = pushButton("Open Log File", window.isDark());
+        open->setObjectName("openLogFile");
+        QObject::connect(open, &QPushButton::clicked, open, [statusLine] { DiagnosticLog::openLogFile(statusLine); });
+        form.full(open);
+    }
     return form.buildTab();
 }
 

@@ -66,9 +66,10 @@ QWidget* startAtLoginRow() {
 
 QWidget* buildMenuBarTab(PreferencesWindowController&) {
     SettingsForm form;
-    form.row("Menu Bar Width:", boundPopUp(settings::menuBarWidthMode), 220);
-    form.full(boundCheckBox(settings::showSpaceNameInMenuBar, "Show desktop name in menu bar"));
-    form.full(boundCheckBox(settings::instantMenuSwitch, "Instant switch (no swipe animation)"));
+    auto& words = desktopWords();
+    form.row(words.statusItemWidth, boundPopUp(settings::menuBarWidthMode), 220);
+    form.full(boundCheckBox(settings::showSpaceNameInMenuBar, words.showNameInStatusItem));
+    form.full(boundCheckBox(settings::instantMenuSwitch, words.instantSwitch));
     form.full(startAtLoginRow());
     return form.buildTab();
 }

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <iterator>
+#include <string>
 #include <string_view>
+
+#include "platform/DesktopWords.h"
 
 class QWidget;
 
@@ -29,17 +32,22 @@ struct PreferencesTabInfo {
     std::string_view title;        // the tab's title in the window
     std::string_view pictureName;  // the tab's part of a preview picture's file name
     QWidget* (*build)(PreferencesWindowController&);
+    // The desktop's own word for the tab's title, where it has one.
+    std::string platform::DesktopWords::*desktopTitle = nullptr;
 };
 
 inline constexpr PreferencesTabInfo preferencesTabs[] = {
     {PreferencesTab::label, "sign", "Label", "label", &buildLabelTab},
     {PreferencesTab::colors, "colors", "Colors", "colors", &buildColorsTab},
-    {PreferencesTab::menuBar, "menubar", "Menu Bar", "menubar", &buildMenuBarTab},
+    {PreferencesTab::menuBar, "menubar", "Menu Bar", "menubar", &buildMenuBarTab, &platform::DesktopWords::statusItemTab},
     {PreferencesTab::theme, "theme", "Theme", "theme", &buildThemeTab},
     {PreferencesTab::diagnostics, "diagnostics", "Diagnostics", "diagnostics", &buildDiagnosticsTab},
     {PreferencesTab::about, "about", "About", "about", &buildAboutTab},
 };
 inline constexpr std::size_t preferencesTabCount = std::size(preferencesTabs);
+
+// The title the window shows: the desktop's word for it, else the tab's own.
+std::string tabTitle(const PreferencesTabInfo& tab);
 
 // A tab's place in the window (its index among the tab buttons and the tab view's pages).
 constexpr int tabIndex(PreferencesTab tab) { return static_cast<int>(tab); }

@@ -5,6 +5,7 @@
 
 #include "PreferencesStore.h"
 #include "PreferencesWindowController.h"
+#include "AppContext.h"
 #include "preferences/PreferencesTab.h"
 #include "preferences/SettingControls.h"
 #include "preferences/Settings.h"
@@ -19,9 +20,7 @@ QWidget* buildThemeTab(PreferencesWindowController& window) {
     });
     form.row("Theme:", theme, 220);
     form.note(PreferencesStore::shared().theme().blurb);
-    form.note(
-        "Themes restyle this window and the desktop dropdown menu. Desktop labels keep their Heat Colors palette "
-        "and the menu bar keeps its Colors-tab colors \u2014 themes leave those alone.");
+    form.note(desktopWords().themeNote);
     return form.buildTab();
 }
 
