@@ -243,6 +243,29 @@ bool labelShownOn(const QRect& output) {
     return dark > shot.width() / 8;
 }
 
+// A process of the test's, killed at the end of the scope if it still runs.
+struct Ended {
+    QProcess& p;
+    ~Ended() {
+        if (p.state() == QProcess::NotRunning) return;
+        p.kill();
+        p.waitForFinished(5000);
+    }
+};
+
+// The program as built (or a copy the unprivileged user of the sway run can reach), on this
+// desktop, with its settings in `config`.
+void start(QProcess& program, const QTemporaryDir& config) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_STATE_HOME", config.path() + "/state");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("ZONELET_BACKEND");
+    program.setProcessEnvironment(env);
+    const char* copy = std::getenv("ZONELET_PROGRAM");
+    program.start(copy && *copy ? copy : ZONELET_PATH, {});
+}
+
 TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
     // Workspace 3 behind workspace 2 on the second output.
@@ -254,14 +277,6 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     ASSERT_EQ(outputs.size(), 2u);
     outside("focus output " + outputs[target].second);
     outside("workspace number 3");
-    struct Ended {
-        QProcess& p;
-        ~Ended() {
-            if (p.state() == QProcess::NotRunning) return;
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    };
     // Workspaces 2 and 3 each hold a window, so that neither vanishes when it is left.
     QProcess holder3, holder2;
     Ended holder3Ends{holder3}, holder2Ends{holder2};
@@ -283,16 +298,8 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     outside("workspace number 1");
     QTemporaryDir config;
     QProcess program;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("XDG_STATE_HOME", config.path() + "/state");
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("ZONELET_BACKEND");
-    program.setProcessEnvironment(env);
     Ended programEnds{program};
-    // The program as built, or a copy the unprivileged user of the sway run can reach.
-    const char* copy = std::getenv("ZONELET_PROGRAM");
-    program.start(copy && *copy ? copy : ZONELET_PATH, {});
+    start(program, config);
     ASSERT_TRUE(program.waitForStarted(5000));
     std::string errors;
     auto read = [&] {
@@ -345,6 +352,53 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     EXPECT_FALSE(shownOnOther) << "workspace 4's label shows on the output of workspace 3 too";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(errors.find("i3 IPC:"), std::string::npos) << errors;
+}
+
+
+// What the session bus's StatusNotifierWatcher (swaybar's) lists, as another program reads it.
+std::string registeredItems() {
+    QProcess p;
+    p.start("dbus-send", {"--session", "--print-reply", "--dest=org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                          "org.freedesktop.DBus.Properties.Get", "string:org.kde.StatusNotifierWatcher",
+                          "string:RegisteredStatusNotifierItems"});
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput().toStdString();
+}
+
+// The bar's tray holds the icon: i3bar embeds its X window, swaybar's watcher lists its item;
+// the program's own small bar, for a desktop without a tray, is not shown.
+TEST(ProgramOnI3, TheTrayIconSitsInTheBar) {
+    if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
+    if (!std::getenv("ZONELET_I3_BAR")) GTEST_SKIP() << "no bar (scripts/i3-desktop --bar)";
+    QTemporaryDir config;
+    QProcess program;
+    Ended programEnds{program};
+    start(program, config);
+    ASSERT_TRUE(program.waitForStarted(5000));
+    auto inBar = [&] {
+        if (desktop() == "sway") return registeredItems().find("/StatusNotifierItem") != std::string::npos;
+        QProcess p;
+        p.start("xwininfo", {"-root", "-tree"});
+        p.waitForFinished(5000);
+        // The icon's window is a child of an i3bar window.
+        static const QRegularExpression embedded(R"("i3bar for output [^"]*"[^\n]*\n(\s+\d+ child(ren)?:\n)?\s+0x[0-9a-f]+ "zonelet": \("zonelet" "zonelet"\))");
+        return embedded.match(QString::fromUtf8(p.readAllStandardOutput())).hasMatch();
+    };
+    std::string errors;
+    bool docked = waitFor([&] {
+        program.waitForReadyRead(10);
+        errors += program.readAllStandardError().toStdString();
+        return inBar();
+    }, 10);
+    QProcess own;
+    own.start("xwininfo", {"-name", "status item"});
+    own.waitForFinished(5000);
+    bool ownBar = own.readAllStandardOutput().contains("IsViewable");
+    program.terminate();
+    program.waitForFinished(5000);
+    errors += program.readAllStandardError().toStdString();
+    EXPECT_TRUE(docked) << errors;
+    EXPECT_FALSE(ownBar) << "the program's own bar shows instead of, or beside, the tray icon";
 }
 
 }  // namespace
