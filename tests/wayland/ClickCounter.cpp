@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A plain window for the end-to-end checks on Wayland compositors: maximized, it fills the screen in one
 // colour and prints "READY" once shown and "CLICK x y" (screen coordinates) for every press, so a
-// script can tell whether a click went through the program's label to the window below.
+// script can tell whether a click went through the program's label to the window below. It prints
+// "FOCUS in" and "FOCUS out" as it gets and loses the keyboard: a script that opens another
+// window waits for "out" before typing there, since the compositor moves the keyboard some time
+// after it activated the other window.
 //   zonelet_click_counter [seconds to live, default 60]
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -29,6 +33,13 @@ protected:
         auto p = event->globalPosition().toPoint();
         std::printf("CLICK %d %d\n", p.x(), p.y());
         std::fflush(stdout);
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange) {
+            std::printf("FOCUS %s\n", isActiveWindow() ? "in" : "out");
+            std::fflush(stdout);
+        }
+        QWidget::changeEvent(event);
     }
 
 private:

@@ -74,24 +74,33 @@ fi
 # The pointer away from where the label comes: a label that arrives under the pointer steps aside.
 DISPLAY=$HOSTDISPLAY xdotool mousemove 100 720
 sleep 0.3
-# The label's row, as the desktop showed it before the switch.
-row() { DISPLAY=$HOSTDISPLAY import -window root -crop 1070x1+105+400 -depth 8 txt:- 2>/dev/null | tail -n +2 | md5sum; }
-empty=$(row)
-start=$(date +%s%N)
-switchTo "$web"
+# The label shows for about half a second (it fades as it arrives): a screenshot tool, which
+# starts a process and reads the whole screen for each look, can take longer than that on a busy
+# machine. A watcher reads the label's middle row from before the switch until it changes.
 if [ "$desktop" = kwin ]; then
-    labelAt() { case "$(pixel 640 400)" in 0,0,255) return 1 ;; 0,0,*) return 0 ;; *) return 1 ;; esac; }
+    # Over the blue Wayland window: a blue that is not pure blue is the label's tint.
+    watch=(640 400 1 1 --besides 0,0,255)
+    tinted() { case "$1" in 0,0,255) return 1 ;; 0,0,*) return 0 ;; *) return 1 ;; esac; }
 else
-    labelAt() { [ "$(row)" != "$empty" ]; }
+    watch=(105 400 1070 1)
+    tinted() { true; }
 fi
-waitFor 100 labelAt ||
-    fail "no label at 640,400 after the switch (pixel $(pixel 640 400); current desktop: $(current), asked for $web)"
-shown=$(date +%s%N)
+DISPLAY=$HOSTDISPLAY "$build/zonelet_screen_watch" "${watch[@]}" --seconds 5 >"$work/watch" 2>&1 &
+watcher=$!
+pids+=($watcher)
+waitFor 100 grep -q READY "$work/watch" || fail "the screen watcher did not start ($(cat "$work/watch"))"
+start=$(date +%s%3N)
+switchTo "$web"
+wait "$watcher"
+read -r what shown where colour < <(grep -E '^(CHANGED|UNCHANGED)' "$work/watch")
+[ "$what" = CHANGED ] ||
+    fail "no label on screen within 5 s of the switch (pixel $(pixel 640 400) at 640,400; current desktop: $(current), asked for $web)"
+tinted "$colour" || fail "the screen changed at $where to $colour after the switch, not to the label's tint"
 if [ "$desktop" = kwin ]; then
     # At once, while the label shows (it fades out soon after it arrived).
     DISPLAY=$HOSTDISPLAY xdotool mousemove 640 400 click 1
 fi
-echo "$tag: label on screen $(( (shown - start) / 1000000 )) ms after the outside switch (includes one screenshot, ~50-100 ms)"
+echo "$tag: label on screen $((shown - start)) ms after the outside switch"
 DISPLAY=$HOSTDISPLAY import -window root "${ZONELET_E2E_SHOT:-$work/label.png}" 2>/dev/null
 if [ "$desktop" = kwin ]; then
     # Wayland gives a window no global position: whatever point the counter names, one click it got.
@@ -115,9 +124,22 @@ fi
     # the compositor's names; Escape closes the menu, and so does a click elsewhere.
     key() { DISPLAY=$HOSTDISPLAY xdotool key "$@"; }
     menuOpen() { rowMarked 1060 1270 100; }
-    openMenu() { DISPLAY=$HOSTDISPLAY xdotool mousemove 1236 12 click 1; waitFor 60 menuOpen; }
+    # The menu has the keyboard once the compositor made it the active window and the Wayland
+    # window below lost the keyboard: the compositor moves it some time after the activation,
+    # and keys sent before go to the window that had it.
+    isOurs() { [ -n "$1" ] && [ "$1" != 0x0 ] && xprop -id "$1" WM_CLASS 2>/dev/null | grep -qi '"zonelet"'; }
+    losses() { grep -c '^FOCUS out' "$work/clicks"; }
+    menuHasKeys() {
+        [ "$(losses)" -gt "$1" ] && isOurs "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*' | head -1)"
+    }
+    openMenu() {
+        local before
+        before=$(losses)
+        DISPLAY=$HOSTDISPLAY xdotool mousemove 1236 12 click 1
+        waitFor 60 menuOpen && waitFor 100 menuHasKeys "$before"
+    }
     DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600 click 1
-    openMenu || fail "the menu did not open from the status item"
+    openMenu || fail "the menu did not open from the status item, or did not get the keyboard"
     key Down F2
     sleep 0.3
     DISPLAY=$HOSTDISPLAY xdotool type --delay 30 "Zeta"
@@ -130,7 +152,11 @@ fi
     waitFor 60 eval 'names | grep -q "Zeta"' || fail "the rename typed in the menu did not reach the compositor ($(names))"
     menuOpen && key Escape
     waitFor 60 eval '! menuOpen' || fail "Escape did not close the menu"
-    openMenu || fail "the menu did not open again"
+    # The Wayland window takes the keyboard back, for the menu to take it once more.
+    hasKeys() { [ "$(grep '^FOCUS' "$work/clicks" | tail -1)" = "FOCUS in" ]; }
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600 click 1
+    waitFor 100 hasKeys || fail "the Wayland window did not get the keyboard back"
+    openMenu || fail "the menu did not open again, or did not get the keyboard"
     DISPLAY=$HOSTDISPLAY xdotool mousemove 300 600 click 1
     waitFor 60 eval '! menuOpen' || fail "a click on the Wayland window did not close the menu"
     echo "$tag: a rename typed in the menu with a Wayland window focused reached the compositor's names; Escape and a click elsewhere close it"
