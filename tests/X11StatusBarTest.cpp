@@ -143,7 +143,8 @@ TEST(StatusIcon, ItemWidthFollowsItsLength) {
 class X11StatusBarTest : public ::testing::Test {
 protected:
     FixedAppearance appearance;
-    X11StatusBar bar{appearance, std::make_unique<platform::qt::QtMenuPresenter>(appearance)};
+    // No bus: the item is never a StatusNotifierItem here (StatusNotifierTest has those).
+    X11StatusBar bar{appearance, std::make_unique<platform::qt::QtMenuPresenter>(appearance), nullptr, std::nullopt};
 
     static platform::Menu& addMenu(StatusItem& item) {
         auto menu = std::make_unique<platform::Menu>();

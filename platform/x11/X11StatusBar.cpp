@@ -18,6 +18,7 @@
 #include "platform/x11/X11Geometry.h"
 #include "platform/x11/StatusIcon.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/StatusNotifierItem.h"
 
 namespace platform::x11 {
 
@@ -67,13 +68,19 @@ struct X11StatusBar::Shown {
     std::unique_ptr<StatusItem> item;
     std::unique_ptr<QSystemTrayIcon> icon;
     std::unique_ptr<BarWidget> bar;
+    std::unique_ptr<StatusNotifierItem> notifier;
     std::optional<StatusIconLook> look;  // what the tray icon shows now
 };
 
+std::optional<QDBusConnection> X11StatusBar::sessionNotifierBus() {
+    if (!StatusNotifierItem::sessionBusKnown()) return std::nullopt;
+    return QDBusConnection::sessionBus();
+}
+
 X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPresenter> presenter,
-                           X11Connection* connection)
+                           X11Connection* connection, std::optional<QDBusConnection> notifierBus)
     : appearance_(appearance), presenter_(std::move(presenter)), connection_(connection),
-      context_(std::make_unique<QObject>()) {
+      notifierBus_(std::move(notifierBus)), context_(std::make_unique<QObject>()) {
     trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
     watchTray();
     // The bar keeps to the primary screen's work area as panels, screens and sizes change.
@@ -115,6 +122,15 @@ StatusItem& X11StatusBar::statusItem(double length) {
                              click(*item);
                      });
     shown->bar = std::make_unique<BarWidget>(*item, appearance_, [this, item] { click(*item); });
+    if (notifierBus_) {
+        StatusNotifierItem::Options options;
+        options.id = QStringLiteral("zonelet");
+        options.title = QCoreApplication::applicationName();
+        options.requested = [this, item](StatusNotifierItem::Request, QPoint at) { notifierRequested(*item, at); };
+        // Deferred: the watcher's answer may come while the bar is busy with the item.
+        options.shownChanged = [this](bool) { QTimer::singleShot(0, context_.get(), [this] { placeAll(); }); };
+        shown->notifier = std::make_unique<StatusNotifierItem>(*notifierBus_, std::move(options));
+    }
     item->onChange = [this] { scheduleRefresh(); };
     items_.push_back(std::move(shown));
     refresh(*items_.back());
@@ -128,7 +144,18 @@ X11StatusBar::Shown* X11StatusBar::find(const StatusItem& item) const {
     return nullptr;
 }
 
-X11StatusBar::Place X11StatusBar::placeOf(const StatusItem&) const { return trayAvailable_ ? Place::tray : Place::bar; }
+X11StatusBar::Place X11StatusBar::placeOf(const StatusItem& item) const {
+    auto* shown = find(item);
+    // While the watcher has not answered yet the item is nowhere, rather than in two places.
+    if (shown && shown->notifier && (shown->notifier->isShown() || shown->notifier->isPending()))
+        return Place::notifier;
+    return trayAvailable_ ? Place::tray : Place::bar;
+}
+
+StatusNotifierItem* X11StatusBar::notifierItem(const StatusItem& item) const {
+    auto* shown = find(item);
+    return shown ? shown->notifier.get() : nullptr;
+}
 
 QSystemTrayIcon* X11StatusBar::trayIcon(const StatusItem& item) const {
     auto* shown = find(item);
@@ -157,10 +184,14 @@ void X11StatusBar::refresh(Shown& shown) {
     QColor text = appearance_.systemColor(SystemColor::label);
     auto look = statusIconLook(item, text);
     if (look != shown.look) {
-        shown.icon->setIcon(statusIcon(look));
+        QIcon icon = statusIcon(look);
+        shown.icon->setIcon(icon);
+        if (shown.notifier) shown.notifier->setIcon(icon);
         shown.look = std::move(look);
     }
-    if (QString tip = statusToolTip(item); tip != shown.icon->toolTip()) shown.icon->setToolTip(tip);
+    QString tip = statusToolTip(item);
+    if (tip != shown.icon->toolTip()) shown.icon->setToolTip(tip);
+    if (shown.notifier) shown.notifier->setToolTip(tip);
 
     // The bars line up leftwards from the top right corner, the first item rightmost.
     auto* screen = QGuiApplication::primaryScreen();
@@ -179,14 +210,46 @@ void X11StatusBar::refresh(Shown& shown) {
 }
 
 void X11StatusBar::place(Shown& shown) {
-    if (trayAvailable_) {
-        shown.bar->hide();
-        shown.icon->show();
-    } else {
-        shown.icon->hide();
-        shown.bar->show();
-        shown.bar->raise();
+    switch (placeOf(*shown.item)) {
+        case Place::notifier:
+            shown.bar->hide();
+            shown.icon->hide();
+            break;
+        case Place::tray:
+            shown.bar->hide();
+            shown.icon->show();
+            break;
+        case Place::bar:
+            shown.icon->hide();
+            shown.bar->show();
+            shown.bar->raise();
+            break;
     }
+}
+
+void X11StatusBar::placeAll() {
+    // Qt's answer follows a StatusNotifier watcher too, when it took that path at start.
+    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    for (auto& shown : items_) {
+        bool wasBar = shown->bar->isVisible();
+        place(*shown);
+        // A menu hanging from a bar that went away closes with it.
+        if (wasBar != shown->bar->isVisible())
+            if (auto* menu = shown->item->menu()) menu->cancelTracking();
+    }
+}
+
+void X11StatusBar::notifierRequested(StatusItem& item, QPoint at) {
+    auto* menu = item.menu();
+    if (!menu) return;
+    // Each request opens the menu, or closes it when it is open, as a click on an icon does.
+    if (menu->isTracking()) {
+        menu->cancelTracking();
+        return;
+    }
+    // A host that does not know where its icon is sends 0,0: the menu opens at the pointer.
+    if (at == QPoint(0, 0)) at = QCursor::pos();
+    popUpMenu(item, toGlobal(QPointF(at)));
 }
 
 void X11StatusBar::trayAvailabilityChanged() {
@@ -195,6 +258,7 @@ void X11StatusBar::trayAvailabilityChanged() {
     if (available == trayAvailable_) return;
     trayAvailable_ = available;
     for (auto& shown : items_) {
+        if (placeOf(*shown->item) == Place::notifier) continue;
         if (auto* menu = shown->item->menu()) menu->cancelTracking();
         place(*shown);
     }
@@ -246,7 +310,12 @@ std::vector<MonitorArea> monitorAreas() {
 
 Rect X11StatusBar::anchorFor(const Shown& shown) const {
     QRect primary = primaryScreenGeometry();
-    if (!trayAvailable_) return toGlobal(shown.bar->geometry(), primary);
+    auto where = placeOf(*shown.item);
+    if (where == Place::bar) return toGlobal(shown.bar->geometry(), primary);
+    if (where == Place::notifier) {
+        Point pointer = toGlobal(QCursor::pos(), primary);
+        return Rect{pointer.x, pointer.y, 1, 1};
+    }
     QRect geometry = shown.icon->geometry();
     if (geometry.isValid() && !geometry.isEmpty()) return toGlobal(geometry, primary);
     // A tray that does not tell where its icon is: the menu opens at the pointer.

@@ -1,15 +1,19 @@
 #pragma once
-// The status bar on an X11 desktop. Each item is a tray icon (XEmbed or StatusNotifier, through
-// QSystemTrayIcon) showing the item's button as a small square; while no tray runs it is a
+// The status bar on an X11 desktop. Each item is a tray icon showing the item's button as a
+// small square: a StatusNotifierItem of its own while a StatusNotifier watcher with a host is
+// on the session bus (it follows a watcher that comes later or comes back), else an XEmbed tray
+// icon through QSystemTrayIcon; while no tray runs it is a
 // small always-on-top bar of its own at the top right of the primary screen, as wide as its
 // title, so that the item is always somewhere (it follows that work area as panels and screens
 // change). A tray that appears or goes later is followed. A click on the icon or the bar opens
 // the item's own menu beside it, inside the work area of its monitor (at the pointer when the
 // tray does not tell where its icon is); the tray's own menus are never used.
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Appearance.h"
@@ -22,12 +26,17 @@ class QWidget;
 namespace platform::x11 {
 
 class X11Connection;
+class StatusNotifierItem;
 
 class X11StatusBar : public StatusBar {
 public:
-    // `connection` (may be null) tells when a tray comes or goes.
+    // `connection` (may be null) tells when a tray comes or goes; `notifierBus` is where a
+    // StatusNotifier watcher is looked for (none: the item is never a StatusNotifierItem).
     X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPresenter> presenter,
-                 X11Connection* connection = nullptr);
+                 X11Connection* connection = nullptr,
+                 std::optional<QDBusConnection> notifierBus = sessionNotifierBus());
+    // The session bus, when one is known (asking for an unknown one would start a bus).
+    static std::optional<QDBusConnection> sessionNotifierBus();
     ~X11StatusBar() override;
     X11StatusBar(const X11StatusBar&) = delete;
     X11StatusBar& operator=(const X11StatusBar&) = delete;
@@ -36,10 +45,12 @@ public:
     double thickness() const override { return 24; }
     bool popUpMenu(StatusItem& item, Point location) override;
 
-    enum class Place { tray, bar };
+    enum class Place { notifier, tray, bar };
     Place placeOf(const StatusItem& item) const;
     QSystemTrayIcon* trayIcon(const StatusItem& item) const;
     QWidget* barWindow(const StatusItem& item) const;
+    // The item's StatusNotifierItem (null without a bus to put it on).
+    StatusNotifierItem* notifierItem(const StatusItem& item) const;
     MenuPresenter* presenter() const { return presenter_.get(); }
 
     // What a click on the item's icon or bar does: opens its menu, or closes it when open.
@@ -59,10 +70,13 @@ private:
     void place(Shown& shown);
     void watchTray();
     Rect anchorFor(const Shown& shown) const;
+    void notifierRequested(StatusItem& item, QPoint at);
+    void placeAll();
 
     const Appearance& appearance_;
     std::unique_ptr<MenuPresenter> presenter_;
     X11Connection* connection_;
+    std::optional<QDBusConnection> notifierBus_;
     std::unique_ptr<QObject> context_;  // owns the Qt connections and deferred calls
     std::vector<std::unique_ptr<Shown>> items_;
 
