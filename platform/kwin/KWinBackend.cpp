@@ -66,20 +66,9 @@ void KWinBackend::fill(Services& s) {
     platform::fill(s, ports);
 }
 
-bool KWinBackend::carryOverNamesOnce(Defaults& defaults, std::string_view namesKey) {
+bool KWinBackend::carryOverNamesOnce(Defaults& defaults, std::string_view namesKey, std::string_view coloursKey) {
     if (!carriedOverFile_ || std::filesystem::exists(*carriedOverFile_)) return false;
-    NamesByUUID names;
-    auto stored = defaults.object(namesKey);
-    if (auto* dict = stored.asDictionary())
-        for (auto& [uuid, value] : *dict)
-            if (auto* text = value.asString()) names.emplace(uuid, *text);
-    auto carried = carryOverNames(names, x11Windows.desktopSlots(), desktops.desktops());
-    bool changed = carried != names;
-    if (changed) {
-        Value::Dictionary out = stored.asDictionary() ? *stored.asDictionary() : Value::Dictionary{};
-        for (auto& [uuid, name] : carried) out[uuid] = Value(name);
-        defaults.set(namesKey, Value(std::move(out)));
-    }
+    bool changed = carryOverSettings(defaults, {namesKey, coloursKey}, x11Windows.desktopSlots(), desktops.desktops());
     // Written once KWin's desktops were seen: a start without them tries again next time.
     if (!desktops.desktops().empty()) {
         std::error_code ec;

@@ -67,9 +67,10 @@ public:
     // Fills in the ports this backend provides, leaving the rest as they are.
     void fill(Services& services);
 
-    // The first time on KWin, names kept under `namesKey` by X11 slot uuid are copied to the
-    // KWin desktops at the same positions. Returns whether anything was carried over.
-    bool carryOverNamesOnce(Defaults& defaults, std::string_view namesKey);
+    // The first time on KWin, names kept under `namesKey` and colours under `coloursKey` by X11
+    // slot uuid are copied to the KWin desktops at the same positions (carryOverSettings).
+    // Returns whether anything was carried over.
+    bool carryOverNamesOnce(Defaults& defaults, std::string_view namesKey, std::string_view coloursKey = {});
 
     std::unique_ptr<x11::X11Connection> connection;
     // On Wayland with a layer shell: labels as layer surfaces and the corner sensor (null on X11).

@@ -10,6 +10,10 @@
 
 #include "platform/kwin/KWinDesktops.h"
 
+namespace platform {
+class Defaults;
+}
+
 namespace platform::kwin {
 
 using NamesByUUID = std::map<std::string, std::string, std::less<>>;
@@ -19,6 +23,18 @@ using NamesByUUID = std::map<std::string, std::string, std::less<>>;
 // that name, unless it has a name of its own already. The slot entries stay as they are.
 NamesByUUID carryOverNames(const NamesByUUID& names, const std::vector<std::string>& slotUUIDs,
                            const std::vector<KWinDesktop>& desktops);
+
+// Where the user's settings per desktop are kept in the defaults: the names (a dictionary of
+// strings by uuid) and the colours (a JSON object by uuid, stored as data); an empty key is
+// not carried over.
+struct PerDesktopKeys {
+    std::string_view names;
+    std::string_view colours;
+};
+// Both carried over by carryOverNames' rule, each entry as it is; stored only where something
+// changed (true then). Colours that are not a JSON object are left as they are.
+bool carryOverSettings(Defaults& defaults, PerDesktopKeys keys, const std::vector<std::string>& slotUUIDs,
+                       const std::vector<KWinDesktop>& desktops);
 
 // The renames to ask KWin for: each desktop with a chosen name (not empty) that differs from
 // KWin's name for it, unless that very name was asked for already (`asked`, by id) and KWin has
