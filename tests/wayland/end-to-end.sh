@@ -161,4 +161,39 @@ fi
     waitFor 60 eval '! menuOpen' || fail "a click on the Wayland window did not close the menu"
     echo "$tag: a rename typed in the menu with a Wayland window focused reached the compositor's names; Escape and a click elsewhere close it"
 }
+# GNOME has no tray: the fallback bar stands at the top right of the work area, also when a panel
+# at the top (as the shell's top bar) takes part of the screen. (KWin on Wayland publishes no
+# work area on its X server.)
+if [ "$desktop" = mutter ]; then
+    # x,y,width,height of the bar window and of the current desktop's work area.
+    barFrame() {
+        local w
+        w=$(xwininfo -root -tree | awk '/"status item"/ {print $1; exit}')
+        [ -n "$w" ] && xwininfo -id "$w" |
+            awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x "," y "," w "," h}'
+    }
+    workArea() {
+        local n
+        n=$(xprop -root _NET_CURRENT_DESKTOP | grep -o '[0-9]*$')
+        xprop -root _NET_WORKAREA | sed 's/.*= //' | tr -d ' ' | cut -d, -f$((4 * ${n:-0} + 1))-$((4 * ${n:-0} + 4))
+    }
+    barInArea() {
+        local x y w h bx by bw bh
+        IFS=, read -r x y w h <<<"$(workArea)"
+        IFS=, read -r bx by bw bh <<<"$(barFrame)"
+        [ -n "$bw" ] && [ "$by" = "$y" ] && [ $((bx + bw)) = $((x + w)) ]
+    }
+    waitFor 60 barInArea || fail "the fallback bar ($(barFrame)) is not at the top right of the work area ($(workArea))"
+    xmessage -geometry 1280x30+0+0 -title "top panel" "top panel" 2>/dev/null &
+    pids+=($!)
+    panel=
+    for _ in $(seq 100); do panel=$(xwininfo -root -tree | grep '"top panel"' | awk '{print $1}' | head -1); [ -n "$panel" ] && break; sleep 0.05; done
+    [ -n "$panel" ] || fail "the panel window did not show"
+    # On every desktop, as a shell's panel is.
+    wmctrl -i -r "$panel" -b add,sticky
+    xprop -id "$panel" -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL "0, 0, 30, 0, 0, 0, 0, 0, 0, 1279, 0, 0"
+    waitFor 60 eval '[ "$(workArea | cut -d, -f2)" = 30 ]' || fail "the panel's strut did not change the work area ($(workArea))"
+    waitFor 60 barInArea || fail "the fallback bar ($(barFrame)) did not move into the work area the panel leaves ($(workArea))"
+    echo "$tag: the fallback bar stands at the top right of the work area, below a panel at the top ($(barFrame))"
+fi
 echo "$tag: passed"
