@@ -5,8 +5,9 @@
 // clock in milliseconds since the epoch, as `date +%s%3N` gives it, when the change was seen;
 // the pixel's screen position and colour). A screenshot tool starts a process and
 // reads the whole screen for every look, which on a busy machine takes longer than a label stays.
-// Exits 1 with "UNCHANGED" when nothing changed within the time given.
-//   zonelet_screen_watch X Y WIDTH HEIGHT [--besides R,G,B]... [--seconds N]
+// Exits 1 with "UNCHANGED" when nothing changed within the time given. With --save, the whole
+// screen goes into FILE (binary PPM) MS milliseconds after the change was seen (default 0).
+//   zonelet_screen_watch X Y WIDTH HEIGHT [--besides R,G,B]... [--seconds N] [--save FILE [MS]]
 // The screen is the one DISPLAY names.
 
 #include <xcb/xcb.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,8 +70,26 @@ Grab grab(xcb_connection_t* c, xcb_window_t root, int x, int y, int w, int h) {
     return out;
 }
 
+// The whole screen as a binary PPM; false when it could not be read or written.
+bool save(xcb_connection_t* c, const xcb_screen_t& screen, const std::string& path) {
+    int w = screen.width_in_pixels, h = screen.height_in_pixels;
+    Grab all = grab(c, screen.root, 0, 0, w, h);
+    if (!all.ok) return false;
+    std::string bytes = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    bytes.reserve(bytes.size() + all.pixels.size() * 3);
+    for (auto& p : all.pixels) {
+        bytes.push_back(static_cast<char>(p.r));
+        bytes.push_back(static_cast<char>(p.g));
+        bytes.push_back(static_cast<char>(p.b));
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
 int usage() {
-    std::fprintf(stderr, "usage: zonelet_screen_watch X Y WIDTH HEIGHT [--besides R,G,B]... [--seconds N]\n");
+    std::fprintf(stderr,
+                 "usage: zonelet_screen_watch X Y WIDTH HEIGHT [--besides R,G,B]... [--seconds N] [--save FILE [MS]]\n");
     return 2;
 }
 
@@ -83,6 +103,8 @@ int main(int argc, char** argv) {
         return usage();
     std::vector<Rgb> besides;
     int seconds = 10;
+    std::string savePath;
+    int saveAfter = 0;
     for (int i = 5; i < argc; ++i) {
         std::string a = argv[i];
         Rgb colour;
@@ -91,6 +113,9 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--seconds" && i + 1 < argc && parseInt(argv[i + 1], seconds)) {
             ++i;
+        } else if (a == "--save" && i + 1 < argc) {
+            savePath = argv[++i];
+            if (i + 1 < argc && parseInt(argv[i + 1], saveAfter)) ++i;
         } else {
             return usage();
         }
@@ -103,7 +128,8 @@ int main(int argc, char** argv) {
     }
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-    xcb_window_t root = it.data->root;
+    const xcb_screen_t& screen = *it.data;
+    xcb_window_t root = screen.root;
     Grab before = grab(c, root, x, y, w, h);
     if (!before.ok) {
         std::fprintf(stderr, "zonelet_screen_watch: cannot read %dx%d+%d+%d\n", w, h, x, y);
@@ -128,6 +154,9 @@ int main(int argc, char** argv) {
             int px = x + static_cast<int>(i) % w, py = y + static_cast<int>(i) / w;
             std::printf("CHANGED %lld %d,%d %d,%d,%d\n", static_cast<long long>(ms), px, py, p.r, p.g, p.b);
             std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(savePath.empty() ? 0 : saveAfter));
+            if (!savePath.empty() && !save(c, screen, savePath))
+                std::fprintf(stderr, "zonelet_screen_watch: cannot save the screen to %s\n", savePath.c_str());
             xcb_disconnect(c);
             return 0;
         }

@@ -85,6 +85,9 @@ else
     watch=(105 400 1070 1)
     tinted() { true; }
 fi
+# ZONELET_E2E_SHOT=FILE.png keeps the screen as it was just after the label came (the status
+# item has its new title then too).
+[ -n "${ZONELET_E2E_SHOT:-}" ] && watch+=(--save "$work/label.ppm" 120)
 DISPLAY=$HOSTDISPLAY "$build/zonelet_screen_watch" "${watch[@]}" --seconds 5 >"$work/watch" 2>&1 &
 watcher=$!
 pids+=($watcher)
@@ -101,7 +104,7 @@ if [ "$desktop" = kwin ]; then
     DISPLAY=$HOSTDISPLAY xdotool mousemove 640 400 click 1
 fi
 echo "$tag: label on screen $((shown - start)) ms after the outside switch"
-DISPLAY=$HOSTDISPLAY import -window root "${ZONELET_E2E_SHOT:-$work/label.png}" 2>/dev/null
+[ -n "${ZONELET_E2E_SHOT:-}" ] && convert "$work/label.ppm" "$ZONELET_E2E_SHOT"
 if [ "$desktop" = kwin ]; then
     # Wayland gives a window no global position: whatever point the counter names, one click it got.
     waitFor 60 grep -q "^CLICK" "$work/clicks" ||
