@@ -9,15 +9,9 @@
 #include "FuzzSupport.h"
 #include "Simulator.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::startQt();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    sim::WorldOptions options;
-    simtool::Simulator simulator(options, std::nullopt);
+namespace {
+// Runs the script's lines as zonelet-sim does, to its end or its first error.
+void run(simtool::Simulator& simulator, std::istream& in) {
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string verb;
@@ -26,9 +20,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             simulator.runLine(line);
         } catch (const std::exception&) {
-            return 0;  // the runner reports it and stops, as zonelet-sim does
+            return;  // the runner reports it and stops, as zonelet-sim does
         }
-        if (simulator.world().application.isTerminated()) break;
+        if (simulator.world().application.isTerminated()) return;
     }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::startQt();
+    // Inputs that reach no verb would only ever test the parser's first line: a verb of each
+    // kind must run before any input does.
+    sim::WorldOptions options;
+    simtool::Simulator simulator(options, std::nullopt);
+    std::istringstream known("display Main 800x600 desktops 2\nlaunch\nwait 1\n");
+    run(simulator, known);
+    fuzzing::check(simulator.world().desktop.displays().size() == 1 && simulator.launched(),
+                   "the scenario verbs are linked in and run (display, launch)");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    sim::WorldOptions options;
+    simtool::Simulator simulator(options, std::nullopt);
+    run(simulator, in);
     return 0;
 }
