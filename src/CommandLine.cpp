@@ -1,30 +1,44 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "InstanceCommand.h"
 #include "ThemePreviewRenderer.h"
+#include "platform/BackendChoice.h"
 
 namespace zonelet {
 
 namespace {
 
+std::optional<std::string> unknownBackend(const std::string& name) {
+    auto& names = platform::backendNames();
+    if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
+    return "unknown backend \"" + name + "\" (" + platform::backendNamesInWords() + ")";
+}
+
 struct Option {
     const char* name;
     const char* shortName;  // or null
-    const char* value;  // the value's name in the usage, or null for a flag
+    std::string value;      // the value's name in the usage, or empty for a flag
     const char* help;
     // Applies the option; returns an error text, or nothing.
     std::function<std::optional<std::string>(CommandLine&, const std::string& value)> apply;
 };
 
+// "auto|x11|sim"
+std::string backendValues() {
+    std::string out;
+    for (auto& name : platform::backendNames()) out += (out.empty() ? "" : "|") + name;
+    return out;
+}
+
 const std::vector<Option>& options() {
     static const std::vector<Option> table{
-        {"--backend", nullptr, "auto|x11|sim", "the desktop to run on (default auto: x11 when a window manager answers)",
+        {"--backend", nullptr, backendValues(), "the desktop to run on (default auto: the one this desktop offers)",
          [](CommandLine& c, const std::string& v) -> std::optional<std::string> {
-             auto backend = CommandLine::backendNamed(v);
-             if (!backend) return "unknown backend \"" + v + "\" (auto, x11 or sim)";
-             c.backend = *backend;
+             if (auto error = unknownBackend(v)) return error;
+             c.backend = v;
              return std::nullopt;
          }},
         {"--render-theme-previews", nullptr, "DIR", "write the theme preview pictures into DIR and exit",
@@ -40,12 +54,12 @@ const std::vector<Option>& options() {
              c.autostartEnabled = v == "on";
              return std::nullopt;
          }},
-        {"--help", "-h", nullptr, "show this help and exit",
+        {"--help", "-h", "", "show this help and exit",
          [](CommandLine& c, const std::string&) -> std::optional<std::string> {
              c.action = CommandLine::Action::help;
              return std::nullopt;
          }},
-        {"--version", "-V", nullptr, "print the version and exit",
+        {"--version", "-V", "", "print the version and exit",
          [](CommandLine& c, const std::string&) -> std::optional<std::string> {
              c.action = CommandLine::Action::version;
              return std::nullopt;
@@ -56,13 +70,6 @@ const std::vector<Option>& options() {
 
 }  // namespace
 
-std::optional<CommandLine::Backend> CommandLine::backendNamed(const std::string& name) {
-    if (name == "auto") return Backend::automatic;
-    if (name == "x11") return Backend::x11;
-    if (name == "sim") return Backend::sim;
-    return std::nullopt;
-}
-
 CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::optional<std::string> environmentBackend) {
     CommandLine c;
     c.arguments.push_back(argv.empty() ? std::string("zonelet") : argv.front());
@@ -71,11 +78,6 @@ CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::option
         c.error = std::move(why);
         return c;
     };
-    if (environmentBackend && !environmentBackend->empty()) {
-        auto backend = backendNamed(*environmentBackend);
-        if (!backend) return fail("ZONELET_BACKEND: unknown backend \"" + *environmentBackend + "\" (auto, x11 or sim)");
-        c.backend = *backend;
-    }
     for (std::size_t i = 1; i < argv.size(); ++i) {
         std::string word = argv[i];
         // The first word that is no option is a command for the running instance; "--" ends
@@ -112,7 +114,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::option
             if (word == o.name || (o.shortName && word == o.shortName)) option = &o;
         if (!option) return fail("unknown option \"" + argv[i] + "\"");
         std::string value;
-        if (option->value) {
+        if (!option->value.empty()) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (i + 1 < argv.size()) {
@@ -126,6 +128,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& argv, std::option
         if (auto error = option->apply(c, value)) return fail(*error);
         if (c.action == Action::help || c.action == Action::version) return c;
     }
+    // The variable stands in for an absent option, and only for a run: --autostart answers
+    // whatever it holds.
+    if (c.action == Action::run && c.backend.empty() && environmentBackend && !environmentBackend->empty())
+        if (auto error = unknownBackend(*environmentBackend)) return fail("ZONELET_BACKEND: " + *error);
     return c;
 }
 
@@ -134,7 +140,7 @@ std::string CommandLine::usage(const std::string& program) {
                        " COMMAND [ARGUMENTS]   (to the running instance)\n\noptions:\n";
     for (auto& o : options()) {
         std::string left = std::string("  ") + (o.shortName ? std::string(o.shortName) + ", " : "") + o.name +
-                           (o.value ? std::string(" ") + o.value : "");
+                           (o.value.empty() ? "" : " " + o.value);
         if (left.size() < 38) left.resize(38, ' ');
         else left += "  ";
         text += left + o.help + "\n";

@@ -11,21 +11,20 @@
 namespace zonelet {
 
 struct CommandLine {
-    enum class Backend { automatic, x11, sim };
     enum class Action { run, help, version, autostart, command, usageError };
 
     Action action = Action::run;
-    Backend backend = Backend::automatic;
+    std::string backend;                 // --backend's value, empty when not given
     std::string error;                   // for usageError: what was wrong
     bool autostartEnabled = false;       // for autostart: on (true) or off
     std::vector<std::string> arguments;  // program path first, then the options passed on
     std::vector<std::string> commandWords;  // for command: the command for the running instance
 
-    // `environmentBackend` is ZONELET_BACKEND's value when set; an option overrides it.
+    // `environmentBackend` is ZONELET_BACKEND's value when set: a run without --backend checks
+    // that it names a backend (the backend choice reads it).
     static CommandLine parse(const std::vector<std::string>& argv,
                              std::optional<std::string> environmentBackend = std::nullopt);
     static std::string usage(const std::string& program);
-    static std::optional<Backend> backendNamed(const std::string& name);
 };
 
 }  // namespace zonelet

@@ -1,13 +1,14 @@
-// The process entry: reads the command line, picks the desktop to run on (a real X11 desktop
-// with an EWMH window manager, or the simulated one) and runs the program in Qt's event loop on
-// the real clock until interrupted.
+// The process entry and composition root: reads the command line, chooses the desktop backend
+// the environment offers (or says why there is none and exits 1), and runs the program on it in
+// Qt's event loop on the real clock until interrupted.
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "AppContext.h"
@@ -19,29 +20,150 @@
 #include "PreferencesWindowController.h"
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
-#include "platform/BackgroundQueue.h"
+#include "platform/BackendChoice.h"
+#include "platform/DesktopBackend.h"
 #include "platform/Fonts.h"
+#include "platform/i3/I3Backend.h"
+#include "platform/kwin/KWinBackend.h"
 #include "platform/qt/InstanceClient.h"
-#include "platform/qt/LogFile.h"
 #include "platform/qt/MessageFilter.h"
-#include "platform/qt/PosixProcessLauncher.h"
-#include "platform/qt/QtMainQueueDriver.h"
+#include "platform/qt/NoticeWindow.h"
+#include "platform/qt/ProcessRuntime.h"
 #include "platform/qt/QtMenuPresenter.h"
-#include "platform/qt/QtPasteboard.h"
 #include "platform/qt/QuitSignals.h"
-#include "platform/qt/RecentLogLauncher.h"
 #include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/SingleInstance.h"
-#include "platform/sim/World.h"
-#include "platform/kwin/KWinBackend.h"
+#include "platform/sim/SimBackend.h"
 #include "platform/wayland/CornerSensor.h"
-#include "platform/i3/I3Backend.h"
+#include "platform/wayland/WaylandConnection.h"
 #include "platform/x11/X11Backend.h"
 
 namespace {
 
 // How long a start waits for a window manager that comes up after the program (at login).
 constexpr double kWindowManagerWaitSeconds = 5;
+// How long the notice of a refused start stays when nobody closes it.
+constexpr double kRefusalNoticeSeconds = 10;
+
+// The simulated desktop as the process runs it: one 1440x900 display with four desktops, its
+// menu as a real popup window. It has no font of its own; Inter stands in for a desktop's when
+// installed.
+std::unique_ptr<platform::DesktopBackend> startSimulatedDesktop(platform::Runtime& runtime) {
+    platform::setSystemFontFamily("Inter");
+    auto desktop = std::make_unique<sim::SimBackend>(runtime);
+    desktop->desktop.addDisplay("Built-in Display", 1440, 900);
+    for (int i = 0; i < 4; ++i) desktop->desktop.addSpace(0);
+    desktop->statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(desktop->appearance));
+    desktop->application.onTerminate = [](int status) { QCoreApplication::exit(status); };
+    return desktop;
+}
+
+// Asked once: KWin's probe asks it too, and a missing window manager costs the whole wait.
+platform::ProbeAnswer probeX11() {
+    static const auto answer = platform::x11::probeDesktop(kWindowManagerWaitSeconds);
+    return answer;
+}
+
+platform::ProbeAnswer probeKWin() {
+    if (auto x = probeX11(); !x.serves) return x;
+    if (!platform::kwin::KWinDesktops::available(QDBusConnection::sessionBus()))
+        return {false, "KWin's desktops do not answer on the session bus (org.kde.KWin)"};
+    return {true, ""};
+}
+
+// X11's backend; through Xwayland without a layer shell (GNOME) also an X window at the hot
+// corner that takes the pointer, so that the compositor hands it to Xwayland there.
+class X11ThroughXwayland : public platform::DesktopBackend {
+public:
+    explicit X11ThroughXwayland(std::unique_ptr<platform::DesktopBackend> x11) : x11_(std::move(x11)) {}
+    void fill(platform::Services& services) override { x11_->fill(services); }
+    void publishChosenNames(const std::map<std::string, std::string, std::less<>>& names) override {
+        x11_->publishChosenNames(names);
+    }
+    void followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) override {
+        x11_->followOutsideRenames(std::move(renamed));
+    }
+
+private:
+    std::unique_ptr<platform::DesktopBackend> x11_;
+    platform::wayland::XCornerSensor cornerSensor_;
+};
+
+std::unique_ptr<platform::DesktopBackend> startX11(platform::Runtime& runtime) {
+    auto x11 = platform::x11::start(runtime);
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!x11 || !wayland || !*wayland || platform::wayland::WaylandConnection::open()) return x11;
+    return std::make_unique<X11ThroughXwayland>(std::move(x11));
+}
+
+// i3 and sway: their IPC has the workspaces as they are (i3's EWMH desktops shift as it deletes
+// empty workspaces, sway's Xwayland has none). The probe's connected client is the start's.
+platform::i3::Probe& i3Found() {
+    static platform::i3::Probe found;
+    return found;
+}
+
+platform::ProbeAnswer probeI3() {
+    auto& found = i3Found();
+    found = platform::i3::probe();
+    if (!found.client) found.connection.reset();
+    return {found.client != nullptr, found.reason};
+}
+
+std::unique_ptr<platform::DesktopBackend> startI3(platform::Runtime& runtime) {
+    auto& found = i3Found();
+    if (!found.client) return nullptr;
+    platform::i3::BackendOptions options;
+    options.queue = &runtime.queue;
+    options.defaultCenter = &runtime.defaultCenter;
+    options.distributedCenter = &runtime.distributedCenter;
+    options.log = &runtime.log;
+    if (runtime.defaultsDirectory) options.identitiesFile = *runtime.defaultsDirectory / "i3-workspaces.json";
+    auto i3 = std::make_unique<platform::i3::I3Backend>(std::move(found.connection), std::move(found.client), options);
+    // The names chosen in the program are the workspaces' names in the bar too ("3:Mail").
+    i3->followNames(*runtime.defaults, std::string(zonelet::SpaceManager::defaultsKey), runtime.defaultCenter,
+                    std::string(zonelet::SpaceManager::didChange));
+    return i3;
+}
+
+// KWin's own desktops with the X11 windows on its X server; names given under X11 slot uuids
+// carry over to them once.
+std::unique_ptr<platform::DesktopBackend> startKWin(platform::Runtime& runtime) {
+    auto found = platform::x11::probe(0);
+    if (!found.connection) return nullptr;
+    platform::kwin::BackendOptions options;
+    options.queue = &runtime.queue;
+    options.defaultCenter = &runtime.defaultCenter;
+    options.distributedCenter = &runtime.distributedCenter;
+    if (auto settings = runtime.defaultsDirectory) {
+        options.slotsFile = *settings / "x11-desktops.json";
+        options.carriedOverFile = *settings / "kwin-desktops.json";
+    }
+    auto kwin = std::make_unique<platform::kwin::KWinBackend>(std::move(found.connection), options);
+    if (kwin->carryOverNamesOnce(*runtime.defaults, zonelet::SpaceManager::defaultsKey))
+        runtime.log.log("Desktop names given before carried over to KWin's desktops");
+    return kwin;
+}
+
+// Every backend by the name the choice gives it: its probe (asked only when the choice needs the
+// answer) and its start.
+struct BackendEntry {
+    std::string_view name;
+    platform::ProbeAnswer (*probe)();
+    std::unique_ptr<platform::DesktopBackend> (*start)(platform::Runtime&);
+};
+const BackendEntry kBackends[] = {
+    {"x11", probeX11, startX11},
+    {"kwin", probeKWin, startKWin},
+    {"i3", probeI3, startI3},
+    {"sim", nullptr, startSimulatedDesktop},
+};
+
+const BackendEntry& backendEntry(std::string_view name) {
+    auto it = std::find_if(std::begin(kBackends), std::end(kBackends), [name](auto& e) { return e.name == name; });
+    if (it == std::end(kBackends)) std::abort();  // the choice names only backends listed here
+    return *it;
+}
 
 std::optional<std::string> environment(const char* name) {
     if (const char* v = std::getenv(name)) return std::string(v);
@@ -93,6 +215,26 @@ int print(const std::string& text, const char* what) {
     return 1;
 }
 
+int usageError(const std::string& error) {
+    std::cerr << "zonelet: " << error << "\nTry 'zonelet --help' for more information.\n";
+    return 2;
+}
+
+// A start no backend serves says why on standard error and, for a user without a terminal, in a
+// notice window when one can be drawn.
+int refuse(const std::string& program, const platform::BackendDecision& decision) {
+    if (decision.exitStatus == 2) return usageError(decision.reason);
+    std::cerr << program << ": " << decision.reason << "\n";
+    std::string details;
+    for (auto& line : decision.found) {
+        std::cerr << "  " << line << "\n";
+        details += line + "\n";
+    }
+    if (!decision.requested) std::cerr << "  (" << program << " --backend sim runs the simulated desktop instead)\n";
+    platform::qt::showNotice("Zonelet cannot run on this desktop.", decision.reason + "\n\n" + details, kRefusalNoticeSeconds);
+    return decision.exitStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,40 +247,24 @@ int main(int argc, char** argv) {
         case zonelet::CommandLine::Action::version:
             return print(std::string("zonelet ") + ZONELET_VERSION + "\n", "version");
         case zonelet::CommandLine::Action::usageError:
-            std::cerr << "zonelet: " << command.error << "\nTry 'zonelet --help' for more information.\n";
-            return 2;
+            return usageError(command.error);
         case zonelet::CommandLine::Action::command:
             return sendToInstance(command.commandWords);
         case zonelet::CommandLine::Action::autostart:
         case zonelet::CommandLine::Action::run:
             break;
     }
-    using Backend = zonelet::CommandLine::Backend;
+    auto found = platform::BackendEnvironment::fromProcess(command.backend);
     // The preview mode draws offscreen pictures of the simulated desktop, whatever runs around it.
-    auto backend = wantsPreviews(command.arguments) ? Backend::sim : command.backend;
+    if (wantsPreviews(command.arguments)) found.option = "sim";
+
+    // A display no server answers at is said in plain words, before Qt tries it with its own.
+    found.displayUnreachable = !found.display.empty() && !platform::x11::X11Connection::displayAnswers(found.display);
 
     platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
-    const std::string display = environment("DISPLAY").value_or("");
-    bool hasDisplay = !display.empty();
-    // A display no server answers at is said in plain words, before Qt tries it with its own.
-    bool displayAnswers = hasDisplay && platform::x11::X11Connection::displayAnswers(display);
-    std::string simReason;
-    if (backend == Backend::x11 && !displayAnswers) {
-        std::cerr << program << ": --backend x11: "
-                  << (hasDisplay ? "cannot open display " + display : "no X display (DISPLAY is not set)") << "\n";
-        return 1;
-    }
-    if (backend == Backend::automatic && !displayAnswers) {
-        backend = Backend::sim;
-        simReason = hasDisplay ? "cannot open display " + display : "no X display (DISPLAY is not set)";
-    }
-    if (!std::getenv("QT_QPA_PLATFORM")) {
-        if (backend == Backend::sim && !displayAnswers && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a server, a CI run: draw offscreen
-        else if (backend != Backend::sim)
-            setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);  // an unreachable display is an answer, not a crash
-    }
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        if (auto qpa = platform::qtPlatformFor(found); !qpa.empty()) setenv("QT_QPA_PLATFORM", qpa.c_str(), 1);
     QApplication qtApp(argc, argv);
     // A menu-bar program has no main window: closing or replacing its last window (the
     // preferences window's content is rebuilt on every showing) must not end it. It ends through
@@ -153,168 +279,61 @@ int main(int argc, char** argv) {
     if (!wantsPreviews(command.arguments) && instance.claim() == platform::qt::SingleInstance::Role::secondary)
         return sendToInstance({zonelet::InstanceCommand::secondStartCommand});
 
-    // i3 and sway first: i3's EWMH desktops shift as it deletes empty workspaces, and sway's
-    // Xwayland has none; their IPC has the workspaces as they are.
-    platform::i3::Probe i3;
-    if (backend == Backend::automatic) i3 = platform::i3::probe();
-    if (!i3.client) i3.connection.reset();
-    std::unique_ptr<platform::x11::X11Connection> x11;
-    if (backend != Backend::sim && !i3.client) {
-        auto probe = platform::x11::probe(kWindowManagerWaitSeconds);
-        if (probe.connection) {
-            x11 = std::move(probe.connection);
-        } else if (backend == Backend::x11) {
-            std::cerr << program << ": --backend x11: " << probe.reason << "\n";
-            return 1;
-        } else {
-            simReason = probe.reason;
-        }
-    }
-    // A real desktop keeps its own font; the simulated one has none, and Inter stands in for a
-    // desktop's when installed.
-    if (!x11 && !i3.client) platform::setSystemFontFamily("Inter");
-
-    platform::qt::RealClock clock;
-    sim::WorldOptions options;
-    options.realClock = &clock;
-    options.echoLog = true;
-    options.defaultsDirectory = platform::FileDefaults::standardDirectory();
-    // Log lines also go to a file, so that they outlive the run; it outlives the world that logs.
-    platform::qt::LogFile logFile(platform::qt::LogFile::standardPath());
-    sim::World world(options);
-    world.log.setListener([&logFile](const platform::SystemLog::Entry& entry) {
-        logFile.append(QDateTime::currentDateTimeUtc(), entry.process, entry.message);
+    auto decision = platform::chooseBackend(found, [](std::string_view name) {
+        auto& backend = backendEntry(name);
+        return backend.probe ? backend.probe() : platform::ProbeAnswer{true, ""};
     });
-    if (!runtimeDirectory.note().empty()) world.log.log("[Zonelet] " + runtimeDirectory.note());
-    if (!x11 && !i3.client) {
-        world.desktop.addDisplay("Built-in Display", 1440, 900);
-        for (int i = 0; i < 4; ++i) world.desktop.addSpace(0);
+    if (decision.refused()) return refuse(program, decision);
+
+    platform::qt::ProcessRuntime process;
+    auto& runtime = process.runtime;
+    if (!runtimeDirectory.note().empty()) runtime.log.log("[Zonelet] " + runtimeDirectory.note());
+    auto desktop = backendEntry(decision.backend).start(runtime);
+    if (!desktop) {
+        std::cerr << program << ": " << decision.backend << ": the desktop went away before the start\n";
+        return 1;
     }
-
-    // The real clipboard, real programs and real worker threads; they go before the world's
-    // main queue does.
-    platform::qt::QtPasteboard pasteboard;
-    platform::qt::PosixProcessLauncher programs;
-    platform::ThreadBackgroundQueue background;
-
-    auto services = world.services();
-    services.pasteboard = &pasteboard;
-    services.background = &background;
+    auto services = process.services();
     services.arguments = command.arguments;
-
-    std::unique_ptr<platform::x11::X11Backend> desktop;
-    std::unique_ptr<platform::kwin::KWinBackend> kwin;
-    std::unique_ptr<platform::wayland::XCornerSensor> xCornerSensor;
-    std::unique_ptr<platform::i3::I3Backend> i3desktop;
-    std::unique_ptr<platform::qt::RecentLogLauncher> logLauncher;
-    std::unique_ptr<platform::qt::LogFileReader> logFileReader;
-    platform::Observation namesObservation;
-    // KWin's own desktops when KWin answers on the session bus (Plasma, on Wayland or X11).
-    if (x11 && platform::kwin::KWinDesktops::sessionBusKnown() &&
-        platform::kwin::KWinDesktops::available(QDBusConnection::sessionBus())) {
-        platform::kwin::BackendOptions kwinOptions;
-        kwinOptions.queue = &world.queue;
-        kwinOptions.defaultCenter = &world.defaultCenter;
-        kwinOptions.distributedCenter = &world.distributedCenter;
-        if (auto settings = platform::FileDefaults::standardDirectory()) {
-            kwinOptions.slotsFile = *settings / "x11-desktops.json";
-            kwinOptions.carriedOverFile = *settings / "kwin-desktops.json";
-        }
-        kwin = std::make_unique<platform::kwin::KWinBackend>(std::move(x11), kwinOptions);
-        kwin->fill(services);
-        if (kwin->carryOverNamesOnce(*world.defaults, zonelet::SpaceManager::defaultsKey))
-            world.log.log("Desktop names given before carried over to KWin's desktops");
-        logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
-        logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
-        services.processes = logFileReader.get();
-        // The names chosen in the program become KWin's names (its pager, its settings).
-        auto publish = [&kwin, &world] { kwin->windowServer.setChosenNames(chosenNames(*world.defaults)); };
-        publish();
-        namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
-    } else if (x11) {
-        platform::x11::BackendOptions x11Options;
-        x11Options.queue = &world.queue;
-        x11Options.defaultCenter = &world.defaultCenter;
-        x11Options.distributedCenter = &world.distributedCenter;
-        if (auto settings = platform::FileDefaults::standardDirectory())
-            x11Options.slotsFile = *settings / "x11-desktops.json";
-        x11Options.log = [&world](const std::string& line) { world.log.log("[Zonelet] " + line); };
-        desktop = std::make_unique<platform::x11::X11Backend>(std::move(x11), x11Options);
-        desktop->fill(services);
-        // The log reader answers from the log file, earlier runs included; from this run's
-        // lines in memory when the file cannot be written.
-        logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
-        logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
-        services.processes = logFileReader.get();
-        // The names chosen in the program show in the window manager's pager too.
-        auto publish = [&desktop, &world] { desktop->windowServer.setChosenNames(chosenNames(*world.defaults)); };
-        publish();
-        namesObservation = world.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
-        // Through Xwayland without a layer shell (GNOME): an X window at the hot corner that takes
-        // the pointer, so that the compositor hands it to Xwayland there.
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        if (wayland && *wayland && !platform::wayland::WaylandConnection::open())
-            xCornerSensor = std::make_unique<platform::wayland::XCornerSensor>();
-    } else if (i3.client) {
-        platform::i3::BackendOptions i3Options;
-        i3Options.queue = &world.queue;
-        i3Options.defaultCenter = &world.defaultCenter;
-        i3Options.distributedCenter = &world.distributedCenter;
-        i3Options.log = &world.log;
-        if (auto settings = platform::FileDefaults::standardDirectory())
-            i3Options.identitiesFile = *settings / "i3-workspaces.json";
-        i3desktop = std::make_unique<platform::i3::I3Backend>(std::move(i3.connection), std::move(i3.client), i3Options);
-        i3desktop->fill(services);
-        logLauncher = std::make_unique<platform::qt::RecentLogLauncher>(world.log, programs);
-        logFileReader = std::make_unique<platform::qt::LogFileReader>(logFile, world.log.processName(), *logLauncher);
-        services.processes = logFileReader.get();
-        // The names chosen in the program are the workspaces' names in the bar too ("3:Mail").
-        i3desktop->followNames(*world.defaults, std::string(zonelet::SpaceManager::defaultsKey), world.defaultCenter,
-                               std::string(zonelet::SpaceManager::didChange));
-    } else if (!simReason.empty()) {
-        world.log.log("Running on the simulated desktop: " + simReason);
-    }
+    desktop->fill(services);
+    // Which desktop a run is on, for the log; the preview mode only draws and exits.
+    if (!wantsPreviews(command.arguments))
+        runtime.log.log(decision.reason);
+    // The names chosen in the program show in the desktop's own lists too.
+    auto publish = [&desktop, &runtime] { desktop->publishChosenNames(chosenNames(*runtime.defaults)); };
+    publish();
+    auto namesObservation = runtime.defaultCenter.addObserver(std::string(zonelet::SpaceManager::didChange), publish);
     zonelet::AppContext context(services);
-    if (desktop) {
-        // A desktop renamed in another program (a pager, the desktop's own settings) takes that
-        // name here too, so that both show the same.
-        platform::x11::X11WindowServer::Listener renames;
-        renames.outsideRename = [](const std::string& uuid, const std::string& name) {
-            auto& manager = zonelet::SpaceManager::shared();
-            manager.reload();
-            for (auto& space : manager.spaces())
-                if (space.uuid == uuid) {
-                    zonelet::logLine("desktop " + manager.displayName(space) + " renamed to " + name +
-                                     " in another program");
-                    manager.setName(name, space);
-                    return;
-                }
-        };
-        desktop->windowServer.addListener(std::move(renames));
-    }
-
-    platform::qt::QtMainQueueDriver driver(world.queue);
-    // The status item's menu opens as a real popup window.
-    world.statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(world.appearance));
-    world.application.onTerminate = [](int status) { QCoreApplication::exit(status); };
+    // A desktop renamed in another program (a pager, the desktop's own settings) takes that name
+    // here too, so that both show the same.
+    desktop->followOutsideRenames([](const std::string& uuid, const std::string& name) {
+        auto& manager = zonelet::SpaceManager::shared();
+        manager.reload();
+        for (auto& space : manager.spaces())
+            if (space.uuid == uuid) {
+                zonelet::logLine("desktop " + manager.displayName(space) + " renamed to " + name + " in another program");
+                manager.setName(name, space);
+                return;
+            }
+    });
 
     auto entry = zonelet::runEntrySequence();
     if (!entry.delegate) return entry.exitStatus;
     // Commands come in through the event loop and are done on the main queue, after launching
     // has finished.
     zonelet::CommandServer commands(entry.delegate);
-    instance.onRequest = [&world, &commands](platform::qt::SingleInstance::Incoming incoming) {
-        world.queue.async([&commands, incoming = std::move(incoming)] {
+    instance.onRequest = [&runtime, &commands](platform::qt::SingleInstance::Incoming incoming) {
+        runtime.queue.async([&commands, incoming = std::move(incoming)] {
             commands.receive(incoming.line.toStdString(), incoming.tooLarge, incoming.channel);
         });
     };
     // exit, not quit: quit asks every window to close first, and a window that only hides (the
     // preferences) would cancel it.
     platform::qt::QuitSignals quitSignals([](int) { QCoreApplication::exit(0); });
-    world.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
+    runtime.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
     int status = QApplication::exec();
     // Quitting by menu, SIGINT or SIGTERM ends the loop: the settings still being written are
     // written before the process goes.
-    world.defaults->flush();
+    runtime.defaults->flush();
     return status;
 }

@@ -6,27 +6,43 @@ namespace zonelet {
 namespace {
 
 using Action = CommandLine::Action;
-using Backend = CommandLine::Backend;
 
-TEST(CommandLineTest, OptionsAndTheEnvironmentChooseTheBackend) {
+// The option is recorded as given (the backend choice weighs it against ZONELET_BACKEND); the
+// variable is only checked, and only when a run depends on it: an explicit option wins over
+// it, and the commands that run no desktop answer whatever it holds.
+TEST(CommandLineTest, TheOptionIsRecordedAndTheVariableCheckedOnlyWhenARunReadsIt) {
     struct Case {
         std::vector<std::string> argv;
         std::optional<std::string> environment;
-        Backend expected;
+        Action action;
+        std::string backend;
     };
     const Case cases[] = {
-        {{"zonelet"}, std::nullopt, Backend::automatic},
-        {{"zonelet", "--backend", "x11"}, std::nullopt, Backend::x11},
-        {{"zonelet", "--backend=sim"}, std::nullopt, Backend::sim},
-        {{"zonelet", "--backend", "auto"}, std::nullopt, Backend::automatic},
-        {{"zonelet"}, "x11", Backend::x11},
-        {{"zonelet"}, "", Backend::automatic},
-        {{"zonelet", "--backend", "sim"}, "x11", Backend::sim},  // the option wins
+        {{"zonelet"}, std::nullopt, Action::run, ""},
+        {{"zonelet", "--backend", "x11"}, std::nullopt, Action::run, "x11"},
+        {{"zonelet", "--backend=sim"}, std::nullopt, Action::run, "sim"},
+        {{"zonelet", "--backend", "auto"}, std::nullopt, Action::run, "auto"},
+        {{"zonelet"}, "x11", Action::run, ""},
+        {{"zonelet"}, "", Action::run, ""},
+        {{"zonelet", "--backend", "sim"}, "x11", Action::run, "sim"},
+        {{"zonelet", "--backend", "sim"}, "wayland", Action::run, "sim"},
+        {{"zonelet", "--backend=x11"}, "mir", Action::run, "x11"},
+        {{"zonelet", "--render-theme-previews", "/tmp/p", "--backend", "sim"}, "mir", Action::run, "sim"},
+        {{"zonelet", "--version"}, "wayland", Action::version, ""},
+        {{"zonelet", "--help"}, "wayland", Action::help, ""},
+        {{"zonelet", "--autostart", "on"}, "wayland", Action::autostart, ""},
+        {{"zonelet", "--autostart=off"}, "mir", Action::autostart, ""},
+        {{"zonelet", "--backend", "sim", "--version"}, "mir", Action::version, "sim"},
+        {{"zonelet"}, "wayland", Action::usageError, ""},
+        {{"zonelet", "--render-theme-previews", "/tmp/p"}, "wayland", Action::usageError, ""},
     };
     for (auto& c : cases) {
         auto line = CommandLine::parse(c.argv, c.environment);
-        EXPECT_EQ(line.action, Action::run) << line.error;
-        EXPECT_EQ(line.backend, c.expected) << c.argv.size() << " " << c.environment.value_or("-");
+        std::string what = c.argv.back() + " with ZONELET_BACKEND=" + c.environment.value_or("(unset)");
+        EXPECT_EQ(line.action, c.action) << what << ": " << line.error;
+        if (c.action != Action::usageError) {
+            EXPECT_EQ(line.backend, c.backend) << what;
+        }
     }
 }
 

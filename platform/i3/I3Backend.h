@@ -21,6 +21,7 @@
 #include "platform/i3/I3DesktopFeatures.h"
 #include "platform/i3/I3WindowServer.h"
 #include "platform/i3/WorkspaceIdentities.h"
+#include "platform/DesktopBackend.h"
 #include "platform/qt/LogFile.h"
 #include "platform/wayland/LayerShellPorts.h"
 #include "platform/wayland/WaylandConnection.h"
@@ -80,16 +81,16 @@ private:
     const I3WindowServer& server_;
 };
 
-class I3Backend {
+class I3Backend : public DesktopBackend {
 public:
     // `x` is Qt's xcb connection (the labels, input, the tray); `client` a connected client
     // (from probe()) whose listener and queue this backend takes over.
     I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Client> client, const BackendOptions& options);
-    ~I3Backend();
+    ~I3Backend() override;
     I3Backend(const I3Backend&) = delete;
     I3Backend& operator=(const I3Backend&) = delete;
 
-    void fill(Services& services);
+    void fill(Services& services) override;
 
     // Gives the workspaces the names kept in `defaults` under `key` (a dictionary of uuid to
     // name), now and whenever `center` posts `changed`.

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/Defaults.h"
+#include "platform/DesktopBackend.h"
 #include "platform/DesktopWords.h"
 #include "platform/DockSwitcher.h"
 #include "platform/Services.h"
@@ -57,15 +58,17 @@ struct BackendOptions {
     std::string logFile = qt::LogFile::standardPath();  // where the program's log goes, if anywhere
 };
 
-class KWinBackend {
+class KWinBackend : public DesktopBackend {
 public:
     KWinBackend(std::unique_ptr<x11::X11Connection> connection, const BackendOptions& options);
-    ~KWinBackend();
+    ~KWinBackend() override;
     KWinBackend(const KWinBackend&) = delete;
     KWinBackend& operator=(const KWinBackend&) = delete;
 
     // Fills in the ports this backend provides, leaving the rest as they are.
-    void fill(Services& services);
+    void fill(Services& services) override;
+    // They become KWin's names (its pager, its settings).
+    void publishChosenNames(const NamesByUUID& namesByUuid) override { windowServer.setChosenNames(namesByUuid); }
 
     // The first time on KWin, names kept under `namesKey` and colours under `coloursKey` by X11
     // slot uuid are copied to the KWin desktops at the same positions (carryOverSettings).

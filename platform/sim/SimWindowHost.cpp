@@ -51,10 +51,4 @@ std::vector<platform::Window*> SimWindowHost::windows() const {
     return out;
 }
 
-platform::ActivityToken SimProcessInfo::beginActivity(std::uint64_t options, std::string reason) {
-    auto token = std::make_shared<int>(static_cast<int>(activities_.size()));
-    activities_.push_back({options, std::move(reason), token});
-    return token;
-}
-
 }  // namespace sim

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 #include "platform/sim/Desktop.h"
 
@@ -33,22 +32,6 @@ private:
     Desktop& desktop_;
     std::string ownerName_;
     std::map<int, platform::Window*> windows_;
-};
-
-// Records the activities the program holds, so that tests can look at them.
-class SimProcessInfo : public platform::ProcessInfo {
-public:
-    struct Activity {
-        std::uint64_t options;
-        std::string reason;
-        std::weak_ptr<void> token;
-        bool isActive() const { return !token.expired(); }
-    };
-    platform::ActivityToken beginActivity(std::uint64_t options, std::string reason) override;
-    const std::vector<Activity>& activities() const { return activities_; }
-
-private:
-    std::vector<Activity> activities_;
 };
 
 }  // namespace sim

@@ -38,6 +38,23 @@ Probe probe(double waitSeconds) {
     }
 }
 
+ProbeAnswer probeDesktop(double waitSeconds) {
+    auto found = probe(waitSeconds);
+    return {found.connection != nullptr, found.reason};
+}
+
+std::unique_ptr<DesktopBackend> start(Runtime& runtime) {
+    auto found = probe(0);
+    if (!found.connection) return nullptr;
+    BackendOptions options;
+    options.queue = &runtime.queue;
+    options.defaultCenter = &runtime.defaultCenter;
+    options.distributedCenter = &runtime.distributedCenter;
+    if (runtime.defaultsDirectory) options.slotsFile = *runtime.defaultsDirectory / "x11-desktops.json";
+    options.log = [&runtime](const std::string& line) { runtime.log.log("[Zonelet] " + line); };
+    return std::make_unique<X11Backend>(std::move(found.connection), options);
+}
+
 X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& options)
     : connection(std::move(c)),
       windowServer(*connection, *options.queue, workspace.notificationCenter(), options.slotsFile, options.log),
@@ -83,6 +100,16 @@ void X11Backend::fill(Services& s) {
     s.statusBar = &statusBar;
     s.features = &features;
     s.words = &words;
+}
+
+void X11Backend::followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) {
+    X11WindowServer::Listener listener;
+    listener.outsideRename = std::move(renamed);
+    windowServer.addListener(std::move(listener));
+}
+
+void X11Backend::publishChosenNames(const std::map<std::string, std::string, std::less<>>& namesByUuid) {
+    windowServer.setChosenNames(namesByUuid);
 }
 
 }  // namespace platform::x11

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/BackendChoice.h"
+#include "platform/DesktopBackend.h"
 #include "platform/DesktopWords.h"
+#include "platform/Runtime.h"
 #include "platform/Services.h"
 #include "platform/qt/LogFile.h"
 #include "platform/x11/X11Connection.h"
@@ -30,6 +33,12 @@ struct Probe {
 // Looks for a usable window manager, waiting up to `waitSeconds` for one that starts late.
 Probe probe(double waitSeconds);
 
+// The backend's entry for the composition root: whether this display can carry the program,
+// and the backend built on the run's runtime (null when the window manager went in between).
+// The desktops' slots are kept beside the defaults.
+ProbeAnswer probeDesktop(double waitSeconds);
+std::unique_ptr<DesktopBackend> start(Runtime& runtime);
+
 struct BackendOptions {
     MainQueue* queue = nullptr;
     NotificationCenter* defaultCenter = nullptr;      // screen changes
@@ -39,15 +48,18 @@ struct BackendOptions {
     std::string logFile = qt::LogFile::standardPath();  // where the program's log goes, if anywhere
 };
 
-class X11Backend {
+class X11Backend : public DesktopBackend {
 public:
     X11Backend(std::unique_ptr<X11Connection> connection, const BackendOptions& options);
-    ~X11Backend();
+    ~X11Backend() override;
     X11Backend(const X11Backend&) = delete;
     X11Backend& operator=(const X11Backend&) = delete;
 
     // Fills in the ports this backend provides, leaving the rest as they are.
-    void fill(Services& services);
+    void fill(Services& services) override;
+    // Published in _NET_DESKTOP_NAMES, for the pager and the window manager.
+    void publishChosenNames(const std::map<std::string, std::string, std::less<>>& namesByUuid) override;
+    void followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) override;
 
     std::unique_ptr<X11Connection> connection;
     X11Workspace workspace;

@@ -194,6 +194,26 @@ TEST_F(ProgramOnX11, ExplicitX11WithoutAWindowManagerExitsOneWithAMessage) {
     EXPECT_NE(err.find("--backend x11: no EWMH window manager answers"), std::string::npos) << err;
 }
 
+// On a display without a window manager the program does not run an invisible desktop: it says
+// why on standard error, shows the same words in a notice window and exits 1.
+TEST_F(ProgramOnX11, AutoWithoutAWindowManagerShowsWhyAndExitsOne) {
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    // xdotool waits for the notice on that private display and prints its window's title.
+    const char* script = "\"$0\" & pid=$!; timeout 30 xdotool search --sync --name '^Zonelet$' getwindowname; wait $pid";
+    p.start(ZONELET_SOURCE_DIR "/scripts/x11-desktop", {"--wm", "none", "--", "sh", "-c", script, ZONELET_PATH});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    auto err = p.readAllStandardError().toStdString();
+    auto out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << err;
+    EXPECT_NE(err.find(": X11: no window manager with EWMH desktops answers\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("x11: no EWMH window manager answers (_NET_SUPPORTING_WM_CHECK)"), std::string::npos) << err;
+    EXPECT_EQ(err.find("simulated desktop:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("tour start"), std::string::npos) << err;
+    EXPECT_EQ(out, "Zonelet\n") << "the notice window did not show";
+}
+
 TEST_F(ProgramOnX11, AnUnknownBackendIsAUsageError) {
     start({"--backend", "wayland"});
     ASSERT_TRUE(program.waitForFinished(10000));

@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/BackendChoice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+
+namespace {
+
+using Environment = BackendEnvironment;
+
+// What a backend needs from the environment before its probe is worth asking: its display,
+// socket or bus. `missing` says what is not there, or nothing.
+struct BackendRow {
+    std::string_view name;
+    std::optional<std::string> (*missing)(const Environment&);
+    bool probed;  // false: it serves wherever nothing is missing
+};
+
+std::optional<std::string> needsNothing(const Environment&) { return std::nullopt; }
+std::optional<std::string> needsX(const Environment& e) {
+    if (e.display.empty()) return "no X display (DISPLAY is not set)";
+    if (e.displayUnreachable) return "cannot open display " + e.display;
+    return std::nullopt;
+}
+std::optional<std::string> needsXAndSessionBus(const Environment& e) {
+    if (auto x = needsX(e)) return x;
+    if (e.sessionBus.empty()) return "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
+    return std::nullopt;
+}
+
+// The order is that of the names --backend takes.
+const BackendRow kBackends[] = {
+    {"x11", needsX, true},
+    {"sim", needsNothing, false},
+    {"kwin", needsXAndSessionBus, true},
+    {"i3", needsX, true},  // its labels are X windows, on i3's X server or sway's Xwayland
+};
+
+// XDG_CURRENT_DESKTOP is a list ("ubuntu:GNOME"); any entry may name the desktop.
+bool desktopNamed(const Environment& e, std::string_view name) {
+    std::string_view list = e.currentDesktop;
+    while (!list.empty()) {
+        auto colon = list.find(':');
+        auto entry = list.substr(0, colon);
+        if (entry.size() == name.size() &&
+            std::equal(entry.begin(), entry.end(), name.begin(),
+                       [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); }))
+            return true;
+        if (colon == std::string_view::npos) break;
+        list.remove_prefix(colon + 1);
+    }
+    return false;
+}
+bool reachableX(const Environment& e) { return !e.display.empty() && !e.displayUnreachable; }
+bool isWayland(const Environment& e) { return !e.waylandDisplay.empty() || e.sessionType == "wayland"; }
+
+bool noDisplay(const Environment& e) { return !e.hasDisplay(); }
+bool unreachableXAlone(const Environment& e) { return !reachableX(e) && !isWayland(e); }
+bool isSway(const Environment& e) { return !e.swaySocket.empty() || desktopNamed(e, "sway"); }
+bool isI3(const Environment& e) { return !e.i3Socket.empty() || desktopNamed(e, "i3"); }
+bool isPlasmaOnWayland(const Environment& e) { return desktopNamed(e, "KDE") && isWayland(e); }
+bool isGnomeOnWayland(const Environment& e) { return desktopNamed(e, "GNOME") && isWayland(e); }
+bool isOtherWayland(const Environment& e) { return isWayland(e); }
+bool isX11(const Environment&) { return true; }
+
+// The desktop the environment names, first row that matches, and the backends that may carry
+// the program there, tried in order. Every backend's labels are X windows, so on Wayland each
+// needs Xwayland: without it the refusal says so, with it the row's own words say what did not
+// answer.
+struct DesktopRow {
+    bool (*is)(const Environment&);
+    std::string_view name;
+    std::vector<std::string_view> backends;
+    std::string_view refusal;
+};
+
+const std::vector<DesktopRow>& desktops() {
+    static const std::vector<DesktopRow> table{
+        {noDisplay, "no display", {"sim"}, ""},
+        {unreachableXAlone, "X11", {}, ""},
+        // i3's IPC has the workspaces as they are: its EWMH desktops shift as it deletes empty
+        // workspaces, and sway's Xwayland has none.
+        {isSway, "sway", {"i3", "x11"}, "sway: neither its IPC nor a window manager on Xwayland answers"},
+        {isI3, "i3", {"i3", "x11"}, "i3: neither its IPC nor its EWMH desktops answer"},
+        {isPlasmaOnWayland, "KDE Plasma on Wayland", {"kwin", "x11"},
+         "KDE Plasma on Wayland: neither KWin's desktops nor EWMH desktops on Xwayland answer"},
+        // mutter, through Xwayland's EWMH desktops.
+        {isGnomeOnWayland, "GNOME on Wayland", {"x11"}, "GNOME on Wayland: mutter's EWMH desktops do not answer on Xwayland"},
+        // i3 is also found by its root window property, KWin on the bus of any session it runs:
+        // named or not.
+        {isOtherWayland, "this Wayland desktop", {"i3", "kwin", "x11"},
+         "this Wayland desktop: no window manager with EWMH desktops answers on Xwayland"},
+        {isX11, "X11", {"i3", "kwin", "x11"}, "X11: no window manager with EWMH desktops answers"},
+    };
+    return table;
+}
+
+std::string refusalFor(const DesktopRow& desktop, const Environment& e) {
+    if (reachableX(e)) return std::string(desktop.refusal);
+    if (isWayland(e)) return std::string(desktop.name) + " without Xwayland: not supported yet";
+    return "cannot open display " + e.display;
+}
+
+const BackendRow* backendRow(std::string_view name) {
+    for (auto& row : kBackends)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+// The environment as found, the variables that are set, for a refusal.
+std::string described(const Environment& e) {
+    std::string out;
+    auto add = [&out](std::string_view name, const std::string& value) {
+        if (value.empty()) return;
+        if (!out.empty()) out += ", ";
+        out += std::string(name) + "=" + value;
+    };
+    add("DISPLAY", e.display);
+    add("WAYLAND_DISPLAY", e.waylandDisplay);
+    add("XDG_SESSION_TYPE", e.sessionType);
+    add("XDG_CURRENT_DESKTOP", e.currentDesktop);
+    add("SWAYSOCK", e.swaySocket);
+    add("I3SOCK", e.i3Socket);
+    return "found " + (out.empty() ? std::string("no display") : out);
+}
+
+// Whether `row` serves here; its answer's words go into `found` when it does not.
+bool serves(const BackendRow& row, const Environment& e, const BackendProbe& probe, std::string& why) {
+    if (auto missing = row.missing(e)) {
+        why = *missing;
+        return false;
+    }
+    if (!row.probed) return true;
+    auto answer = probe(row.name);
+    why = answer.why;
+    return answer.serves;
+}
+
+BackendDecision requested(const Environment& e, const std::string& source, const std::string& name,
+                          const BackendProbe& probe) {
+    auto* row = backendRow(name);
+    if (!row) return {"", source + ": unknown backend \"" + name + "\" (" + backendNamesInWords() + ")", {}, 2, true};
+    std::string why;
+    if (serves(*row, e, probe, why)) return {std::string(row->name), "Desktop backend: " + name + " (" + source + ")", {}, 0, true};
+    // A missing display or socket is what was found; a probe's answer is about what is there.
+    bool probed = !row->missing(e);
+    return {"", source + ": " + why, probed ? std::vector{described(e)} : std::vector<std::string>{}, 1, true};
+}
+
+}  // namespace
+
+BackendEnvironment BackendEnvironment::fromProcess(std::string option) {
+    auto get = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    std::string bus = get("DBUS_SESSION_BUS_ADDRESS");
+    if (auto runtime = get("XDG_RUNTIME_DIR"); bus.empty() && !runtime.empty()) {
+        std::error_code error;
+        auto socket = std::filesystem::path(runtime) / "bus";
+        if (std::filesystem::exists(socket, error)) bus = socket.string();
+    }
+    return {std::move(option),       get("ZONELET_BACKEND"),     get("DISPLAY"),  get("WAYLAND_DISPLAY"),
+            get("XDG_SESSION_TYPE"), get("XDG_CURRENT_DESKTOP"), get("SWAYSOCK"), get("I3SOCK"),
+            std::move(bus)};
+}
+
+std::string BackendDecision::message() const {
+    std::string out = reason;
+    for (auto& line : found) out += "\n" + line;
+    return out;
+}
+
+const std::vector<std::string>& backendNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out{"auto"};
+        for (auto& row : kBackends) out.emplace_back(row.name);
+        return out;
+    }();
+    return names;
+}
+
+std::string backendNamesInWords() {
+    auto& names = backendNames();
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return out;
+}
+
+BackendDecision chooseBackend(const Environment& e, const BackendProbe& probe) {
+    // An explicit option wins over the variable; "auto" in either leaves the choice here.
+    if (!e.option.empty() && e.option != "auto") return requested(e, "--backend " + e.option, e.option, probe);
+    if (e.option.empty() && !e.variable.empty() && e.variable != "auto")
+        return requested(e, "ZONELET_BACKEND=" + e.variable, e.variable, probe);
+
+    for (auto& desktop : desktops()) {
+        if (!desktop.is(e)) continue;
+        BackendDecision refusal{"", refusalFor(desktop, e), {described(e)}, 1};
+        for (auto name : desktop.backends) {
+            std::string why;
+            if (serves(*backendRow(name), e, probe, why)) {
+                if (noDisplay(e))
+                    return {"sim", "Running on the simulated desktop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)", {}, 0};
+                return {std::string(name), "Desktop backend: " + std::string(name) + " (" + std::string(desktop.name) + ")", {}, 0};
+            }
+            refusal.found.push_back(std::string(name) + ": " + why);
+        }
+        return refusal;
+    }
+    return {"", "no desktop matched", {described(e)}, 1};  // the last row matches everything
+}
+
+std::string qtPlatformFor(const Environment& e) {
+    const std::string& asked = !e.option.empty() ? e.option : e.variable;
+    // A server, a CI run, an X display nobody answers at: draw offscreen.
+    if (!reachableX(e) && e.waylandDisplay.empty()) return "offscreen";
+    // The simulated desktop as it always ran beside an X display.
+    if (asked == "sim" && reachableX(e)) return "";
+    // A display that fails later is an answer, not a crash: offscreen stands in, and the probes
+    // say why.
+    if (reachableX(e)) return "xcb;offscreen";
+    return "wayland;offscreen";
+}
+
+}  // namespace platform
