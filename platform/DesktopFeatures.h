@@ -38,6 +38,10 @@ public:
     // windows, and there is no overview of all of them): the hot corner opens the program's
     // own overview instead of raising them.
     virtual bool needsOwnOverview() const = 0;
+    // The window manager moves to any desktop on request, so a switch is one request to the
+    // target. Stepping there desktop by desktop would read the current desktop back between the
+    // steps, and a window manager that is slow to answer makes the later steps land short.
+    virtual bool switchesDirectly() const { return true; }
     // The other programs' windows, bottom of the stack first.
     virtual std::vector<DesktopWindow> desktopWindows() = 0;
     // What has to be polled for here: nothing on a desktop that announces its changes.

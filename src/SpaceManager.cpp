@@ -11,6 +11,7 @@
 #include "AppContext.h"
 #include "CGSPrivate.h"
 #include "MissionControlWatcher.h"
+#include "platform/DesktopFeatures.h"
 #include "PreferencesStore.h"
 #include "platform/Accessibility.h"
 #include "platform/Defaults.h"
@@ -193,6 +194,10 @@ void SpaceManager::setName(std::string_view name, const SpaceInfo& space) {
 
 void SpaceManager::switchTo(const SpaceInfo& target) {
     if (target.spaceID == activeSpaceID_) return;
+    if (auto* features = services().features; features && features->switchesDirectly()) {
+        directSwitch(target, DirectReason::windowManager);
+        return;
+    }
     if (!services().accessibility->isProcessTrusted()) {
         directSwitch(target, DirectReason::noAccessibility);
         return;
@@ -237,6 +242,7 @@ std::string_view SpaceManager::directReasonText(DirectReason reason) {
         case DirectReason::otherDisplay: return " (other display)";
         case DirectReason::fromFullScreen: return " (from a full-screen Space)";
         case DirectReason::afterTour: return " (back as before the tour)";
+        case DirectReason::windowManager: return " (the window manager's own switch)";
     }
     return {};
 }

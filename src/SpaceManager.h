@@ -84,7 +84,7 @@ public:
     static double sign(ISSDirection d) { return d == ISSDirection::right ? 1.0 : -1.0; }
 
     // Why a switch goes through the window server instead of a Dock swipe.
-    enum class DirectReason { noAccessibility, otherDisplay, fromFullScreen, afterTour };
+    enum class DirectReason { noAccessibility, otherDisplay, fromFullScreen, afterTour, windowManager };
     static std::string_view directReasonText(DirectReason reason);
 
 private:

@@ -22,8 +22,10 @@ public:
     bool bindsWindowsWithoutVisiting() const override { return binds; }
     bool needsOwnOverview() const override { return overview; }
     std::vector<platform::DesktopWindow> desktopWindows() override { return windows; }
+    bool switchesDirectly() const override { return direct; }
 
     bool binds = true;
+    bool direct = true;
     bool overview = true;
     std::vector<platform::DesktopWindow> windows;
 };
@@ -124,5 +126,30 @@ TEST_F(DirectBindingTest, WithoutTheNeedTheHotCornerKeepsRaisingEveryLabel) {
     EXPECT_TRUE(delegate->signs->isShowing());
     EXPECT_FALSE(zonelet::OverviewWindowController::shared().isOpen());
 }
+
+// A switch three desktops away is one request to the target, not three steps that each read
+// back where the window manager is; without that answer the steps remain.
+class DirectSwitchTest : public DirectBindingTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DirectSwitchTest, AMenuSwitchGoesStraightToTheTargetWhereTheWindowManagerCan) {
+    addDisplay(5);
+    features.direct = GetParam();
+    launch(&features);
+    world->runFor(30);
+    auto& manager = SpaceManager::shared();
+    auto desktops = manager.ordinarySpaces();
+    ASSERT_EQ(desktops.size(), 5u);
+    ASSERT_EQ(manager.activeSpaceID(), desktops[0].spaceID);
+    manager.switchTo(desktops[3]);
+    world->runFor(5);
+    EXPECT_EQ(manager.activeSpaceID(), desktops[3].spaceID);
+    EXPECT_EQ(linesContaining("direct-switching to space " + std::to_string(desktops[3].spaceID) +
+                              " (the window manager's own switch)"),
+              GetParam() ? 1 : 0);
+    EXPECT_EQ(linesContaining("direct-switching"), GetParam() ? 1 : 0) << "a step went another way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DirectSwitchTest, testing::Bool(),
+                         [](auto& info) { return info.param ? "direct" : "bySteps"; });
 
 }  // namespace
