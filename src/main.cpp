@@ -285,6 +285,9 @@ int main(int argc, char** argv) {
     });
     if (decision.refused()) return refuse(program, decision);
 
+    // A real desktop finds the program's entry (its name, its icon) by this name, for the tray
+    // item and on Wayland for every window.
+    if (decision.backend != "sim") QGuiApplication::setDesktopFileName("app.zonelet.Zonelet");
     platform::qt::ProcessRuntime process;
     auto& runtime = process.runtime;
     if (!runtimeDirectory.note().empty()) runtime.log.log("[Zonelet] " + runtimeDirectory.note());
