@@ -17,6 +17,7 @@
 #include "CommandLine.h"
 #include "CommandServer.h"
 #include "LoginItem.h"
+#include "PreferencesStore.h"
 #include "PreferencesWindowController.h"
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
@@ -140,8 +141,9 @@ std::unique_ptr<platform::DesktopBackend> startKWin(platform::Runtime& runtime) 
         options.carriedOverFile = *settings / "kwin-desktops.json";
     }
     auto kwin = std::make_unique<platform::kwin::KWinBackend>(std::move(found.connection), options);
-    if (kwin->carryOverNamesOnce(*runtime.defaults, zonelet::SpaceManager::defaultsKey))
-        runtime.log.log("Desktop names given before carried over to KWin's desktops");
+    if (kwin->carryOverNamesOnce(*runtime.defaults, zonelet::SpaceManager::defaultsKey,
+                                 zonelet::PreferencesStore::spaceColorsKey))
+        runtime.log.log("Desktop names and colours given before carried over to KWin's desktops");
     return kwin;
 }
 
