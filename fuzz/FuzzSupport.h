@@ -24,7 +24,10 @@ inline void startQt() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
-    static QApplication app(argc, argv);
+    // Kept to the end of the process: destroyed among the exit handlers, after Qt's own global
+    // data, the application's input devices crash in their destructors.
+    static auto* app = new QApplication(argc, argv);
+    (void)app;
 }
 
 }  // namespace fuzzing
