@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace platform::x11 {
 
@@ -38,6 +40,31 @@ QRect toQt(const Rect& rect, const QRect& primary) {
 
 QPoint toQt(Point point, const QRect& primary) {
     return QPoint(primary.x() + pixel(point.x), primary.y() + primary.height() - pixel(point.y));
+}
+
+std::optional<QRect> desktopWorkArea(const std::vector<std::uint8_t>& property, std::uint32_t desktop) {
+    constexpr std::size_t entry = 4 * sizeof(std::uint32_t);
+    const std::size_t entries = property.size() / entry;
+    if (entries == 0) return std::nullopt;
+    const std::size_t index = desktop < entries ? desktop : 0;
+    std::uint32_t v[4];
+    std::memcpy(v, property.data() + index * entry, entry);
+    // Another client may write anything here: a rectangle Qt cannot hold counts as none.
+    constexpr std::uint32_t limit = std::numeric_limits<std::int16_t>::max();  // X's coordinate range
+    for (auto n : v)
+        if (n > limit) return std::nullopt;
+    if (v[2] == 0 || v[3] == 0) return std::nullopt;
+    return QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+}
+
+QRect monitorWorkArea(const QRect& available, std::optional<QRect> desktopWorkArea, double scale) {
+    if (!desktopWorkArea) return available;
+    QRect area = *desktopWorkArea;
+    if (scale > 0 && scale != 1) {
+        area = QRectF(area.x() / scale, area.y() / scale, area.width() / scale, area.height() / scale).toRect();
+    }
+    const QRect part = available & area;
+    return part.isEmpty() ? available : part;
 }
 
 }  // namespace platform::x11

@@ -83,6 +83,15 @@ X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPre
       notifierBus_(std::move(notifierBus)), context_(std::make_unique<QObject>()) {
     trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
     watchTray();
+    if (connection_) {
+        // Panels coming, going or moving change the work area. It is read again when next needed.
+        const xcb_atom_t workArea = connection_->atom("_NET_WORKAREA");
+        propertyListener_ = connection_->addRootPropertyListener([this, workArea](xcb_atom_t changed) {
+            if (changed != workArea) return;
+            workAreaStale_ = true;
+            scheduleRefresh();
+        });
+    }
     // The bar keeps to the primary screen's work area as panels, screens and sizes change.
     auto follow = [this](QScreen* screen) {
         QObject::connect(screen, &QScreen::availableGeometryChanged, context_.get(), [this] { scheduleRefresh(); });
@@ -100,6 +109,7 @@ X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPre
 
 X11StatusBar::~X11StatusBar() {
     if (connection_ && listener_) connection_->removeListener(listener_);
+    if (connection_ && propertyListener_) connection_->removeListener(propertyListener_);
     for (auto& shown : items_) {
         if (auto* menu = shown->item->menu()) {
             menu->onTrackingChanged = nullptr;
@@ -194,8 +204,7 @@ void X11StatusBar::refresh(Shown& shown) {
     if (shown.notifier) shown.notifier->setToolTip(tip);
 
     // The bars line up leftwards from the top right corner, the first item rightmost.
-    auto* screen = QGuiApplication::primaryScreen();
-    QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    QRect area = primaryWorkArea();
     int right = area.x() + area.width();
     for (auto& other : items_) {
         int width = static_cast<int>(std::ceil(statusItemWidth(*other->item, thickness())));
@@ -297,16 +306,33 @@ void X11StatusBar::watchTray() {
     });
 }
 
-namespace {
-std::vector<MonitorArea> monitorAreas() {
-    // Qt's available geometry of a screen is its part of _NET_WORKAREA.
-    QRect primary = primaryScreenGeometry();
+std::optional<QRect> X11StatusBar::desktopWorkArea() {
+    if (!connection_) return std::nullopt;
+    if (workAreaStale_) {
+        workAreaStale_ = false;
+        auto bytes = connection_->rootBytes(connection_->atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+        auto current = connection_->rootCardinal(connection_->atom("_NET_CURRENT_DESKTOP"));
+        desktopWorkArea_ = bytes ? x11::desktopWorkArea(*bytes, current.value_or(0)) : std::nullopt;
+    }
+    return desktopWorkArea_;
+}
+
+std::vector<MonitorArea> X11StatusBar::monitorAreas() {
+    const QRect primary = primaryScreenGeometry();
+    const auto desktop = desktopWorkArea();
     std::vector<MonitorArea> areas;
     for (auto* screen : QGuiApplication::screens())
-        areas.push_back({toGlobal(screen->geometry(), primary), toGlobal(screen->availableGeometry(), primary)});
+        areas.push_back({toGlobal(screen->geometry(), primary),
+                         toGlobal(monitorWorkArea(screen->availableGeometry(), desktop, screen->devicePixelRatio()),
+                                  primary)});
     return areas;
 }
-}  // namespace
+
+QRect X11StatusBar::primaryWorkArea() {
+    auto* screen = QGuiApplication::primaryScreen();
+    if (!screen) return QRect(0, 0, 1280, 800);
+    return monitorWorkArea(screen->availableGeometry(), desktopWorkArea(), screen->devicePixelRatio());
+}
 
 Rect X11StatusBar::anchorFor(const Shown& shown) const {
     QRect primary = primaryScreenGeometry();

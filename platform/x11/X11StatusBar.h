@@ -12,11 +12,13 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/Appearance.h"
+#include "platform/MenuPlacement.h"
 #include "platform/StatusBar.h"
 #include "platform/x11/StatusIcon.h"
 
@@ -60,8 +62,6 @@ public:
     // Redraws every item now (changes are otherwise drawn on the next turn of the event loop).
     void refreshNow();
 
-
-
 private:
     struct Shown;
     Shown* find(const StatusItem& item) const;
@@ -72,6 +72,12 @@ private:
     Rect anchorFor(const Shown& shown) const;
     void notifierRequested(StatusItem& item, QPoint at);
     void placeAll();
+    // Each monitor and the part of it the panels leave free.
+    std::vector<MonitorArea> monitorAreas();
+    // The primary screen's part of it, in Qt's coordinates.
+    QRect primaryWorkArea();
+    // _NET_WORKAREA (the entry of the desktop current when it was read), read again after it changed.
+    std::optional<QRect> desktopWorkArea();
 
     const Appearance& appearance_;
     std::unique_ptr<MenuPresenter> presenter_;
@@ -84,6 +90,9 @@ private:
     bool refreshPending_ = false;
     std::uint32_t trayOwner_ = 0;
     int listener_ = 0;
+    int propertyListener_ = 0;
+    bool workAreaStale_ = true;
+    std::optional<QRect> desktopWorkArea_;
 };
 
 }  // namespace platform::x11
