@@ -115,6 +115,17 @@ std::vector<std::string> OverviewView::bodyLines(const std::vector<std::string>&
     return out;
 }
 
+QFont OverviewView::nameFont(const std::string& name, int band, int width) {
+    const int largest = std::max(10, band / 2 - 3);
+    const int smallest = std::max(9, largest * 3 / 4);
+    QFont font = sizedFont(largest, QFont::DemiBold);
+    for (int size = largest; size > smallest; --size) {
+        if (QFontMetricsF(font).horizontalAdvance(qs(name)) <= width) break;
+        font.setPixelSize(size - 1);
+    }
+    return font;
+}
+
 void OverviewView::paintTile(QPainter& p, const OverviewTile& tile, const QRect& r, bool highlighted) const {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(r), cornerRadius, cornerRadius);
@@ -126,22 +137,25 @@ void OverviewView::paintTile(QPainter& p, const OverviewTile& tile, const QRect&
     QRect bandRect(r.x(), r.y(), r.width(), band);
     p.fillRect(bandRect, tile.band);
 
-    // Number badge, then the name, elided.
+    // Number badge (a pill for numbers wider than its circle), then the name.
     int badge = band - 14;
-    QRect badgeRect(r.x() + 8, r.y() + 7, badge, badge);
+    const QString number = QString::number(tile.number);
+    const QFont numberFont = sizedFont(std::max(9, badge / 2 + 2), QFont::Bold);
+    const int numberWidth = static_cast<int>(std::ceil(QFontMetricsF(numberFont).horizontalAdvance(number)));
+    QRect badgeRect(r.x() + 8, r.y() + 7, std::max(badge, numberWidth + badge / 2), badge);
     QColor badgeFill = tile.bandText;
     badgeFill.setAlphaF(0.22f);
     p.setPen(Qt::NoPen);
     p.setBrush(badgeFill);
-    p.drawEllipse(badgeRect);
+    p.drawRoundedRect(QRectF(badgeRect), badge / 2.0, badge / 2.0);
     p.setPen(tile.bandText);
-    p.setFont(sizedFont(std::max(9, badge / 2 + 2), QFont::Bold));
-    p.drawText(badgeRect, Qt::AlignCenter, QString::number(tile.number));
-    QFont nameFont = sizedFont(std::max(10, band / 2 - 3), QFont::DemiBold);
-    p.setFont(nameFont);
-    QRect nameRect(badgeRect.right() + 8, r.y(), r.width() - badge - 24, band);
+    p.setFont(numberFont);
+    p.drawText(badgeRect, Qt::AlignCenter, number);
+    QRect nameRect(badgeRect.right() + 8, r.y(), r.right() - 10 - (badgeRect.right() + 8), band);
+    const QFont font = nameFont(tile.name, band, nameRect.width());
+    p.setFont(font);
     p.drawText(nameRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-               QFontMetricsF(nameFont).elidedText(qs(tile.name), Qt::ElideRight, nameRect.width()));
+               QFontMetricsF(font).elidedText(qs(tile.name), Qt::ElideRight, nameRect.width()));
 
     // The windows' titles.
     QFont titleFont = sizedFont(std::max(9, r.height() / 12), QFont::Normal);

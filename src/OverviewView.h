@@ -7,6 +7,7 @@
 // Enter chooses the highlighted tile; Escape dismisses.
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -78,6 +79,10 @@ public:
     // The lines a tile's body shows for its titles within `lines` lines: the titles, the last
     // line saying how many more there are when they do not all fit.
     static std::vector<std::string> bodyLines(const std::vector<std::string>& titles, int lines);
+    // The font a tile's name is drawn in, for a band `band` pixels high and `width` wide: the
+    // band's own size, smaller (down to three quarters of it) while the name does not fit; a
+    // name too long even then is elided at the smallest.
+    static QFont nameFont(const std::string& name, int band, int width);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <cmath>
 
 #include "OverviewWindowController.h"
 #include "PreferencesStore.h"
@@ -224,6 +226,32 @@ TEST(OverviewPaint, TheCurrentAndTheHighlightedTilesAreRingedAndNamesAreDrawnOnT
     EXPECT_GT(dark, 20) << "the name is not drawn on its band";
     EXPECT_EQ(shot.pixelColor(r1.right() + 8, r1.top() + OverviewView::bandHeight / 2), panel)
         << "a long name runs past its tile";
+}
+
+TEST(OverviewPaint, ANameTooLongForItsBandIsSetSmallerBeforeItIsElided) {
+    const std::string name = "Zonelet: code, build and release";
+    const int band = OverviewView::bandHeight;
+    const QFont full = OverviewView::nameFont(name, band, 100000);
+    const double fullWidth = QFontMetricsF(full).horizontalAdvance(QString::fromStdString(name));
+    auto widthIn = [&](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(QString::fromStdString(name)); };
+    struct Case {
+        const char* what;
+        double share;     // of the width the name takes at the band's size
+        bool smaller;     // set smaller than the band's size
+        bool whole;       // and then fits whole
+    };
+    const Case cases[] = {
+        {"room for it", 1.0, false, true},
+        {"a little short", 0.9, true, true},
+        {"far too short: the smallest, elided", 0.5, true, false},
+    };
+    for (const auto& c : cases) {
+        const int width = static_cast<int>(std::ceil(fullWidth * c.share));
+        const QFont f = OverviewView::nameFont(name, band, width);
+        EXPECT_EQ(f.pixelSize() < full.pixelSize(), c.smaller) << c.what;
+        EXPECT_EQ(widthIn(f) <= width, c.whole) << c.what;
+        EXPECT_GE(f.pixelSize(), full.pixelSize() * 3 / 4) << c.what << ": smaller than three quarters";
+    }
 }
 
 TEST_F(OverviewTest, ChoosingATileClosesTheOverviewThenSwitchesThere) {
