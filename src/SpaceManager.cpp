@@ -108,8 +108,9 @@ void SpaceManager::reload() {
                 if (!spaceID) continue;
                 auto* uuid = space["uuid"].asString();
                 auto type = space["type"].asInt64();
+                auto number = space["number"].asInt64().value_or(0);
                 list.push_back({*spaceID, uuid ? *uuid : "space-" + std::to_string(*spaceID),
-                                displayText, type.value_or(0)});
+                                displayText, type.value_or(0), number > 0 ? number : 0});
             }
         }
     }
@@ -157,7 +158,8 @@ void SpaceManager::numberDesktops() {
     for (std::size_t i = 0; i < spaces_.size(); ++i) {
         auto& s = spaces_[i];
         firstIndexOfID_.try_emplace(s.spaceID, i);
-        if (s.isOrdinary()) desktopNumbers_[i] = ++perDisplay[s.displayUUID];
+        if (s.isOrdinary())
+            desktopNumbers_[i] = s.number > 0 ? static_cast<int>(s.number) : ++perDisplay[s.displayUUID];
     }
 }
 

@@ -27,6 +27,9 @@ struct SpaceInfo {
     std::string uuid;
     std::string displayUUID;
     std::int64_t type = 0;  // 0 is an ordinary desktop
+    // The desktop's own number where the desktop numbers them across displays (i3's and sway's
+    // workspaces); 0: numbered by its place on its display.
+    std::int64_t number = 0;
 
     bool isOrdinary() const { return type == 0; }
     bool operator==(const SpaceInfo&) const = default;

@@ -193,6 +193,25 @@ TEST_F(SpaceManagerTest, AnswersOfTheWrongShapeFallBackAsTheRegistryRequires) {
     }
 }
 
+// Where the desktop numbers its desktops across displays (i3's workspaces), a desktop is called
+// by that number; one without a usable number is counted on its display as before.
+TEST_F(SpaceManagerTest, ADesktopsOwnNumberNamesItOnEveryDisplay) {
+    auto numbered = [](int id, Value number) {
+        return space({{"ManagedSpaceID", id}, {"uuid", "U" + std::to_string(id)}, {"number", std::move(number)}});
+    };
+    world->desktop.displaySpacesOverride = Value(Value::Array{
+        display({{"Display Identifier", "left"}, {"Spaces", spacesOf({numbered(2, Value(1)), numbered(5, Value(4))})}}),
+        display({{"Display Identifier", "right"}, {"Spaces", spacesOf({numbered(3, Value(2)), numbered(4, Value(3))})}}),
+        display({{"Display Identifier", "unnumbered"},
+                 {"Spaces", spacesOf({numbered(7, Value("9")), numbered(8, Value(0)), numbered(9, Value(-2)),
+                                      space({{"ManagedSpaceID", 10}, {"uuid", "U10"}})})}})});
+    reloaded();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Desktop 1", "Desktop 4", "Desktop 2", "Desktop 3", "Desktop 1",
+                                                 "Desktop 2", "Desktop 3", "Desktop 4"}));
+    manager().setName("Mail", manager().spaces()[3]);
+    EXPECT_EQ(manager().displayName(manager().spaces()[3]), "Mail");
+}
+
 TEST_F(SpaceManagerTest, FallbackNamesStillNumberTheDesktopsOfMain) {
     world->desktop.displaySpacesOverride = Value(Value::Array{display(
         {{"Spaces", spacesOf({space({{"id64", 3}}), space({{"ManagedSpaceID", 4}, {"type", 4}}),

@@ -24,11 +24,15 @@ Value Layout::managedDisplaySpaces() const {
     Value::Array out;
     for (auto& d : displays) {
         Value::Array spaces;
-        for (auto& s : d.spaces)
-            spaces.emplace_back(Value::Dictionary{{"ManagedSpaceID", Value(s.id)},
-                                                  {"id64", Value(s.id)},
-                                                  {"uuid", Value(s.uuid)},
-                                                  {"type", Value(std::int64_t{0})}});
+        for (auto& s : d.spaces) {
+            Value::Dictionary space{{"ManagedSpaceID", Value(s.id)},
+                                    {"id64", Value(s.id)},
+                                    {"uuid", Value(s.uuid)},
+                                    {"type", Value(std::int64_t{0})}};
+            // Known by its number in the bar and the window manager's commands.
+            if (s.num) space.emplace("number", Value(std::int64_t{*s.num}));
+            spaces.emplace_back(std::move(space));
+        }
         Value::Dictionary current;
         if (d.current)
             if (auto* s = space(*d.current)) current = {{"ManagedSpaceID", Value(s->id)}, {"uuid", Value(s->uuid)}};
