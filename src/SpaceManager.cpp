@@ -108,7 +108,9 @@ void SpaceManager::reload() {
                 if (!spaceID) continue;
                 auto* uuid = space["uuid"].asString();
                 auto type = space["type"].asInt64();
+                // A number past what a desktop number holds counts as none.
                 auto number = space["number"].asInt64().value_or(0);
+                if (number > std::numeric_limits<int>::max()) number = 0;
                 list.push_back({*spaceID, uuid ? *uuid : "space-" + std::to_string(*spaceID),
                                 displayText, type.value_or(0), number > 0 ? number : 0});
             }

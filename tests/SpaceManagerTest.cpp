@@ -204,10 +204,10 @@ TEST_F(SpaceManagerTest, ADesktopsOwnNumberNamesItOnEveryDisplay) {
         display({{"Display Identifier", "right"}, {"Spaces", spacesOf({numbered(3, Value(2)), numbered(4, Value(3))})}}),
         display({{"Display Identifier", "unnumbered"},
                  {"Spaces", spacesOf({numbered(7, Value("9")), numbered(8, Value(0)), numbered(9, Value(-2)),
-                                      space({{"ManagedSpaceID", 10}, {"uuid", "U10"}})})}})});
+                                      numbered(11, Value((std::int64_t{1} << 32) + 3)), space({{"ManagedSpaceID", 10}, {"uuid", "U10"}})})}})});
     reloaded();
     EXPECT_EQ(names(), (std::vector<std::string>{"Desktop 1", "Desktop 4", "Desktop 2", "Desktop 3", "Desktop 1",
-                                                 "Desktop 2", "Desktop 3", "Desktop 4"}));
+                                                 "Desktop 2", "Desktop 3", "Desktop 4", "Desktop 5"}));
     manager().setName("Mail", manager().spaces()[3]);
     EXPECT_EQ(manager().displayName(manager().spaces()[3]), "Mail");
 }
