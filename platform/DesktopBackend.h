@@ -12,6 +12,15 @@
 
 namespace platform {
 
+// Where the program keeps what a backend may carry into its desktop: the names chosen (a
+// dictionary of desktop uuid to name in the defaults), the colours chosen (likewise), and the
+// notification posted on the default centre when the names change.
+struct ProgramKeys {
+    std::string namesKey;
+    std::string coloursKey;
+    std::string namesChanged;
+};
+
 class DesktopBackend {
 public:
     virtual ~DesktopBackend() = default;

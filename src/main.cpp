@@ -3,7 +3,6 @@
 // Qt's event loop on the real clock until interrupted.
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,149 +22,24 @@
 #include "ThemePreviewRenderer.h"
 #include "platform/BackendChoice.h"
 #include "platform/DesktopBackend.h"
-#include "platform/Fonts.h"
-#include "platform/i3/I3Backend.h"
-#include "platform/kwin/KWinBackend.h"
+#include "platform/backends/Backends.h"
 #include "platform/qt/InstanceClient.h"
 #include "platform/qt/MessageFilter.h"
 #include "platform/qt/NoticeWindow.h"
 #include "platform/qt/ProcessRuntime.h"
-#include "platform/qt/QtMenuPresenter.h"
 #include "platform/qt/QuitSignals.h"
 #include "platform/qt/RuntimeDirectory.h"
 #include "platform/qt/SingleInstance.h"
-#include "platform/sim/SimBackend.h"
-#include "platform/wayland/CornerSensor.h"
-#include "platform/wayland/WaylandConnection.h"
-#include "platform/x11/X11Backend.h"
 
 namespace {
 
-// How long a start waits for a window manager that comes up after the program (at login).
-constexpr double kWindowManagerWaitSeconds = 5;
 // How long the notice of a refused start stays when nobody closes it.
 constexpr double kRefusalNoticeSeconds = 10;
 
-// The simulated desktop as the process runs it: one 1440x900 display with four desktops, its
-// menu as a real popup window. It has no font of its own; Inter stands in for a desktop's when
-// installed.
-std::unique_ptr<platform::DesktopBackend> startSimulatedDesktop(platform::Runtime& runtime) {
-    platform::setSystemFontFamily("Inter");
-    auto desktop = std::make_unique<sim::SimBackend>(runtime);
-    desktop->desktop.addDisplay("Built-in Display", 1440, 900);
-    for (int i = 0; i < 4; ++i) desktop->desktop.addSpace(0);
-    desktop->statusBar.setPresenter(std::make_unique<platform::qt::QtMenuPresenter>(desktop->appearance));
-    desktop->application.onTerminate = [](int status) { QCoreApplication::exit(status); };
-    return desktop;
-}
-
-// Asked once: KWin's probe asks it too, and a missing window manager costs the whole wait.
-platform::ProbeAnswer probeX11() {
-    static const auto answer = platform::x11::probeDesktop(kWindowManagerWaitSeconds);
-    return answer;
-}
-
-platform::ProbeAnswer probeKWin() {
-    if (auto x = probeX11(); !x.serves) return x;
-    if (!platform::kwin::KWinDesktops::available(QDBusConnection::sessionBus()))
-        return {false, "KWin's desktops do not answer on the session bus (org.kde.KWin)"};
-    return {true, ""};
-}
-
-// X11's backend; through Xwayland without a layer shell (GNOME) also an X window at the hot
-// corner that takes the pointer, so that the compositor hands it to Xwayland there.
-class X11ThroughXwayland : public platform::DesktopBackend {
-public:
-    explicit X11ThroughXwayland(std::unique_ptr<platform::DesktopBackend> x11) : x11_(std::move(x11)) {}
-    void fill(platform::Services& services) override { x11_->fill(services); }
-    void publishChosenNames(const std::map<std::string, std::string, std::less<>>& names) override {
-        x11_->publishChosenNames(names);
-    }
-    void followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) override {
-        x11_->followOutsideRenames(std::move(renamed));
-    }
-
-private:
-    std::unique_ptr<platform::DesktopBackend> x11_;
-    platform::wayland::XCornerSensor cornerSensor_;
-};
-
-std::unique_ptr<platform::DesktopBackend> startX11(platform::Runtime& runtime) {
-    auto x11 = platform::x11::start(runtime);
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!x11 || !wayland || !*wayland || platform::wayland::WaylandConnection::open()) return x11;
-    return std::make_unique<X11ThroughXwayland>(std::move(x11));
-}
-
-// i3 and sway: their IPC has the workspaces as they are (i3's EWMH desktops shift as it deletes
-// empty workspaces, sway's Xwayland has none). The probe's connected client is the start's.
-platform::i3::Probe& i3Found() {
-    static platform::i3::Probe found;
-    return found;
-}
-
-platform::ProbeAnswer probeI3() {
-    auto& found = i3Found();
-    found = platform::i3::probe();
-    if (!found.client) found.connection.reset();
-    return {found.client != nullptr, found.reason};
-}
-
-std::unique_ptr<platform::DesktopBackend> startI3(platform::Runtime& runtime) {
-    auto& found = i3Found();
-    if (!found.client) return nullptr;
-    platform::i3::BackendOptions options;
-    options.queue = &runtime.queue;
-    options.defaultCenter = &runtime.defaultCenter;
-    options.distributedCenter = &runtime.distributedCenter;
-    options.log = &runtime.log;
-    if (runtime.defaultsDirectory) options.identitiesFile = *runtime.defaultsDirectory / "i3-workspaces.json";
-    auto i3 = std::make_unique<platform::i3::I3Backend>(std::move(found.connection), std::move(found.client), options);
-    // The names chosen in the program are the workspaces' names in the bar too ("3:Mail").
-    i3->followNames(*runtime.defaults, std::string(zonelet::SpaceManager::defaultsKey), runtime.defaultCenter,
-                    std::string(zonelet::SpaceManager::didChange));
-    return i3;
-}
-
-// KWin's own desktops with the X11 windows on its X server; names given under X11 slot uuids
-// carry over to them once.
-std::unique_ptr<platform::DesktopBackend> startKWin(platform::Runtime& runtime) {
-    auto found = platform::x11::probe(0);
-    if (!found.connection) return nullptr;
-    platform::kwin::BackendOptions options;
-    options.queue = &runtime.queue;
-    options.defaultCenter = &runtime.defaultCenter;
-    options.distributedCenter = &runtime.distributedCenter;
-    if (auto settings = runtime.defaultsDirectory) {
-        options.slotsFile = *settings / "x11-desktops.json";
-        options.carriedOverFile = *settings / "kwin-desktops.json";
-    }
-    auto kwin = std::make_unique<platform::kwin::KWinBackend>(std::move(found.connection), options);
-    if (kwin->carryOverNamesOnce(*runtime.defaults, zonelet::SpaceManager::defaultsKey,
-                                 zonelet::PreferencesStore::spaceColorsKey))
-        runtime.log.log("Desktop names and colours given before carried over to KWin's desktops");
-    return kwin;
-}
-
-// Every backend by the name the choice gives it: its probe (asked only when the choice needs the
-// answer) and its start.
-struct BackendEntry {
-    std::string_view name;
-    platform::ProbeAnswer (*probe)();
-    std::unique_ptr<platform::DesktopBackend> (*start)(platform::Runtime&);
-};
-const BackendEntry kBackends[] = {
-    {"x11", probeX11, startX11},
-    {"kwin", probeKWin, startKWin},
-    {"i3", probeI3, startI3},
-    {"sim", nullptr, startSimulatedDesktop},
-};
-
-const BackendEntry& backendEntry(std::string_view name) {
-    auto it = std::find_if(std::begin(kBackends), std::end(kBackends), [name](auto& e) { return e.name == name; });
-    if (it == std::end(kBackends)) std::abort();  // the choice names only backends listed here
-    return *it;
-}
+// The settings a backend carries into its desktop.
+const platform::ProgramKeys kProgramKeys{std::string(zonelet::SpaceManager::defaultsKey),
+                                         std::string(zonelet::PreferencesStore::spaceColorsKey),
+                                         std::string(zonelet::SpaceManager::didChange)};
 
 std::optional<std::string> environment(const char* name) {
     if (const char* v = std::getenv(name)) return std::string(v);
@@ -256,12 +130,8 @@ int main(int argc, char** argv) {
         case zonelet::CommandLine::Action::run:
             break;
     }
-    auto found = platform::BackendEnvironment::fromProcess(command.backend);
     // The preview mode draws offscreen pictures of the simulated desktop, whatever runs around it.
-    if (wantsPreviews(command.arguments)) found.option = "sim";
-
-    // A display no server answers at is said in plain words, before Qt tries it with its own.
-    found.displayUnreachable = !found.display.empty() && !platform::x11::X11Connection::displayAnswers(found.display);
+    auto found = platform::backends::environmentOfProcess(wantsPreviews(command.arguments) ? "sim" : command.backend);
 
     platform::qt::RuntimeDirectory runtimeDirectory;
     platform::qt::installOffscreenMessageFilter();
@@ -280,11 +150,18 @@ int main(int argc, char** argv) {
                                           platform::qt::SingleInstance::standardName());
     if (!wantsPreviews(command.arguments) && instance.claim() == platform::qt::SingleInstance::Role::secondary)
         return sendToInstance({zonelet::InstanceCommand::secondStartCommand});
-
-    auto decision = platform::chooseBackend(found, [](std::string_view name) {
-        auto& backend = backendEntry(name);
-        return backend.probe ? backend.probe() : platform::ProbeAnswer{true, ""};
+    // From here on SIGINT and SIGTERM end the run cleanly, the settings written. The call is
+    // posted to the event loop, so one that comes during the start (the window manager's wait,
+    // the backend's start) ends the run once the loop runs; the flag covers a loop that ran and
+    // ended before the main one. exit, not quit: quit asks every window to close first, and a
+    // window that only hides (the preferences) would cancel it.
+    bool quitAsked = false;
+    platform::qt::QuitSignals quitSignals([&quitAsked](int) {
+        quitAsked = true;
+        QCoreApplication::exit(0);
     });
+
+    auto decision = platform::chooseBackend(found, platform::backends::probe);
     if (decision.refused()) return refuse(program, decision);
 
     // A real desktop finds the program's entry (its name, its icon) by this name, for the tray
@@ -293,7 +170,7 @@ int main(int argc, char** argv) {
     platform::qt::ProcessRuntime process;
     auto& runtime = process.runtime;
     if (!runtimeDirectory.note().empty()) runtime.log.log("[Zonelet] " + runtimeDirectory.note());
-    auto desktop = backendEntry(decision.backend).start(runtime);
+    auto desktop = platform::backends::start(decision.backend, runtime, kProgramKeys);
     if (!desktop) {
         std::cerr << program << ": " << decision.backend << ": the desktop went away before the start\n";
         return 1;
@@ -332,11 +209,8 @@ int main(int argc, char** argv) {
             commands.receive(incoming.line.toStdString(), incoming.tooLarge, incoming.channel);
         });
     };
-    // exit, not quit: quit asks every window to close first, and a window that only hides (the
-    // preferences) would cancel it.
-    platform::qt::QuitSignals quitSignals([](int) { QCoreApplication::exit(0); });
     runtime.queue.async([delegate = entry.delegate] { delegate->applicationDidFinishLaunching(); });
-    int status = QApplication::exec();
+    int status = quitAsked ? 0 : QApplication::exec();
     // Quitting by menu, SIGINT or SIGTERM ends the loop: the settings still being written are
     // written before the process goes.
     runtime.defaults->flush();

@@ -7,6 +7,8 @@
 #include <map>
 
 #include "platform/BackendChoice.h"
+#include "platform/Runtime.h"
+#include "platform/backends/Backends.h"
 
 namespace platform {
 namespace {
@@ -242,6 +244,24 @@ TEST(BackendChoiceTest, TheQtPlatformFollowsTheDisplay) {
         EXPECT_EQ(qtPlatformFor(row.environment), row.platform)
             << "DISPLAY=" << row.environment.display << " WAYLAND_DISPLAY=" << row.environment.waylandDisplay
             << " option=" << row.environment.option << " variable=" << row.environment.variable;
+}
+
+// The choice can name only backends the table can start: a name missing there would end a
+// start the choice had allowed.
+TEST(BackendTable, EveryBackendTheChoiceNamesIsThere) {
+    for (auto& name : backendNames()) {
+        if (name == "auto") continue;
+        EXPECT_TRUE(backends::has(name)) << name;
+    }
+}
+
+TEST(BackendTable, ANameWithoutABackendIsRefusedAndNotStarted) {
+    auto answer = backends::probe("wayland");
+    EXPECT_FALSE(answer.serves);
+    EXPECT_EQ(answer.why, "there is no backend named wayland");
+    EXPECT_TRUE(backends::probe("sim").serves);
+    Runtime runtime;
+    EXPECT_EQ(backends::start("wayland", runtime, {}), nullptr);
 }
 
 }  // namespace

@@ -139,6 +139,35 @@ void I3Backend::followNames(const Defaults& defaults, std::string key, Notificat
     namesObservation_ = center.addObserver(changed, publish);
 }
 
+namespace {
+// The last probe's find, handed to the start.
+Probe& lastFound() {
+    static Probe found;
+    return found;
+}
+}  // namespace
+
+ProbeAnswer probeDesktop() {
+    auto& found = lastFound();
+    found = probe();
+    if (!found.client) found.connection.reset();
+    return {found.client != nullptr, found.reason};
+}
+
+std::unique_ptr<DesktopBackend> start(Runtime& runtime, const ProgramKeys& keys) {
+    auto& found = lastFound();
+    if (!found.client) return nullptr;
+    BackendOptions options;
+    options.queue = &runtime.queue;
+    options.defaultCenter = &runtime.defaultCenter;
+    options.distributedCenter = &runtime.distributedCenter;
+    options.log = &runtime.log;
+    if (runtime.defaultsDirectory) options.identitiesFile = *runtime.defaultsDirectory / "i3-workspaces.json";
+    auto i3 = std::make_unique<I3Backend>(std::move(found.connection), std::move(found.client), options);
+    i3->followNames(*runtime.defaults, keys.namesKey, runtime.defaultCenter, keys.namesChanged);
+    return i3;
+}
+
 Probe probe() {
     Probe out;
     out.connection = x11::X11Connection::open();

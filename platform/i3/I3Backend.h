@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/BackendChoice.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopWords.h"
 #include "platform/DockSwitcher.h"
+#include "platform/Runtime.h"
 #include "platform/Services.h"
 #include "platform/SystemLog.h"
 #include "platform/i3/I3Client.h"
@@ -47,6 +49,13 @@ struct Probe {
 // sway's Xwayland) for the labels. Asks nothing of a window manager that is not there: without
 // a socket to find, the reason says so at once.
 Probe probe();
+
+// The backend's entry for the composition root: the probe's answer, keeping its connected
+// client for the start, and the backend built on it and the run's runtime (null when no probe
+// found one). The names chosen in the program become the workspaces' names (`N:Name`), now and
+// whenever they change.
+ProbeAnswer probeDesktop();
+std::unique_ptr<DesktopBackend> start(Runtime& runtime, const ProgramKeys& keys);
 
 struct BackendOptions {
     MainQueue* queue = nullptr;

@@ -8,6 +8,7 @@
 
 #include "platform/kwin/KWinNames.h"
 #include "platform/qt/QtMenuPresenter.h"
+#include "platform/x11/X11Backend.h"
 #include "platform/x11/X11Geometry.h"
 
 namespace platform::kwin {
@@ -23,6 +24,30 @@ std::unique_ptr<wayland::WaylandConnection> openWayland() {
     return wayland::WaylandConnection::open();
 }
 }  // namespace
+
+ProbeAnswer probeDesktop(const ProbeAnswer& x11) {
+    if (!x11.serves) return x11;
+    if (!KWinDesktops::available(QDBusConnection::sessionBus()))
+        return {false, "KWin's desktops do not answer on the session bus (org.kde.KWin)"};
+    return {true, ""};
+}
+
+std::unique_ptr<DesktopBackend> start(Runtime& runtime, const ProgramKeys& keys) {
+    auto found = x11::probe(0);
+    if (!found.connection) return nullptr;
+    BackendOptions options;
+    options.queue = &runtime.queue;
+    options.defaultCenter = &runtime.defaultCenter;
+    options.distributedCenter = &runtime.distributedCenter;
+    if (auto settings = runtime.defaultsDirectory) {
+        options.slotsFile = *settings / "x11-desktops.json";
+        options.carriedOverFile = *settings / "kwin-desktops.json";
+    }
+    auto kwin = std::make_unique<KWinBackend>(std::move(found.connection), options);
+    if (kwin->carryOverNamesOnce(*runtime.defaults, keys.namesKey, keys.coloursKey))
+        runtime.log.log("Desktop names and colours given before carried over to KWin's desktops");
+    return kwin;
+}
 
 KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOptions& options)
     : connection(std::move(c)),

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/BackendChoice.h"
 #include "platform/Defaults.h"
 #include "platform/DesktopBackend.h"
 #include "platform/DesktopWords.h"
 #include "platform/DockSwitcher.h"
+#include "platform/Runtime.h"
 #include "platform/Services.h"
 #include "platform/kwin/KWinDesktopFeatures.h"
 #include "platform/kwin/KWinDesktops.h"
@@ -46,6 +48,13 @@ protected:
 private:
     KWinWindowServer& server_;
 };
+
+// The backend's entry for the composition root: whether KWin's desktops answer on the session
+// bus, on an X display the X11 probe found usable (`x11`, its answer); and the backend built on
+// the run's runtime (null when the X display went in between). Names and colours given under
+// X11 slot uuids carry over to KWin's desktops once, logged.
+ProbeAnswer probeDesktop(const ProbeAnswer& x11);
+std::unique_ptr<DesktopBackend> start(Runtime& runtime, const ProgramKeys& keys);
 
 struct BackendOptions {
     MainQueue* queue = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sim/SimBackend.h"
 
+#include "platform/DesktopPorts.h"
+
 namespace sim {
 
 SimBackend::SimBackend(platform::Runtime& runtime)
@@ -25,15 +27,10 @@ SimBackend::SimBackend(platform::Runtime& runtime)
 }
 
 void SimBackend::fill(platform::Services& s) {
-    s.windowServer = &windowServer;
-    s.screens = &screens;
-    s.accessibility = &accessibility;
-    s.events = &events;
-    s.appearance = &appearance;
-    s.workspace = &workspace;
-    s.application = &application;
-    s.windows = &windowHost;
-    s.statusBar = &statusBar;
+    // The simulated desktop has the specified features and words: Services' own.
+    platform::fill(s, {.windowServer = &windowServer, .screens = &screens, .accessibility = &accessibility,
+                       .events = &events, .appearance = &appearance, .workspace = &workspace,
+                       .application = &application, .windows = &windowHost, .statusBar = &statusBar});
     s.processes = &processes;
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include "platform/DesktopPorts.h"
 #include "platform/qt/QtMenuPresenter.h"
 #include "platform/x11/X11Geometry.h"
 
@@ -89,17 +90,10 @@ X11Backend::~X11Backend() {
 }
 
 void X11Backend::fill(Services& s) {
-    s.windowServer = &windowServer;
-    s.screens = &screens;
-    s.accessibility = &accessibility;
-    s.events = &events;
-    s.appearance = &appearance;
-    s.workspace = &workspace;
-    s.application = &application;
-    s.windows = &windows;
-    s.statusBar = &statusBar;
-    s.features = &features;
-    s.words = &words;
+    platform::fill(s, {.windowServer = &windowServer, .screens = &screens, .accessibility = &accessibility,
+                       .events = &events, .appearance = &appearance, .workspace = &workspace,
+                       .application = &application, .windows = &windows, .statusBar = &statusBar,
+                       .features = &features, .words = &words});
 }
 
 void X11Backend::followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) {
