@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "platform/LogReader.h"
 #include "platform/qt/LogFile.h"
@@ -79,7 +81,10 @@ TEST_F(LogFileTest, OnlyLinesSinceTheGivenTimeAreReturnedAndForeignLinesAreSkipp
     log.append(kNoon.addSecs(-500), "Zonelet", "recent");
     QFile file(QString::fromStdString(path()));
     ASSERT_TRUE(file.open(QIODevice::Append));
-    file.write("not a log line\n\n");
+    // Continued lines of a line that does not parse, and of one older than asked for that
+    // follows a newer one, belong to neither.
+    file.write("not a log line\n\tits continuation\n\n");
+    file.write("2026-12-18T11:40:00.000Z Zonelet: older, out of order\n\tolder continued\n");
     file.close();
     log.append(kNoon, "Zonelet", "now");
     auto lines = log.linesSince(kNoon.addSecs(-600));
@@ -114,6 +119,33 @@ TEST_F(LogFileTest, AFileThatCannotBeWrittenIsReportedAndNothingElseBreaks) {
     EXPECT_FALSE(log.append(kNoon, "Zonelet", "lost"));
     EXPECT_FALSE(log.lastAppendSucceeded());
     EXPECT_TRUE(log.linesSince(kNoon).empty());
+}
+
+// A file that takes no more (here: past the process's file size limit, as on a full disk) is
+// reported, and a line cut short is not left to run into the next one.
+TEST_F(LogFileTest, ALineTheFileCannotTakeIsReportedAndLeavesNoPartBehind) {
+    LogFile log(path());
+    ASSERT_TRUE(log.append(kNoon, "Zonelet", "[Zonelet] first"));
+    const QByteArray before = contents(path());
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const std::string longer(200, 'x');
+    for (auto room : {0, 10}) {
+        rlimit limited = saved;
+        limited.rlim_cur = static_cast<rlim_t>(before.size() + room);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool appended = log.append(kNoon.addSecs(1), "Zonelet", "[Zonelet] " + longer);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_FALSE(appended) << room << " bytes of room";
+        EXPECT_FALSE(log.lastAppendSucceeded()) << room << " bytes of room";
+        EXPECT_EQ(contents(path()), before) << room << " bytes of room";
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(log.append(kNoon.addSecs(2), "Zonelet", "[Zonelet] later"));
+    auto lines = log.linesSince(kNoon);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].message, "[Zonelet] later");
 }
 
 TEST_F(LogFileTest, StandardPathFollowsXdgStateHome) {

@@ -144,6 +144,23 @@ TEST_F(SpaceTourTest, AStepThatNeverArrivesIsRetriedOnceThenSkipped) {
     EXPECT_FALSE(SpaceManager::shared().isTouring());
 }
 
+// A skipped step in the middle leaves the walk one desktop short of home; the tour ends there,
+// as a swipe tour does, without switching the display itself.
+TEST_F(SpaceTourTest, ASkippedStepThatLeavesTheTourShortOfHomeEndsItWhereTheWalkEnded) {
+    arrange(3, 1);
+    SpaceManager::shared().performAutoTour();
+    world->runFor(kStep + kArrival + 0.04);  // after the second arrival, before the third step
+    ASSERT_EQ(directions(), "RR");
+    world->dock.ignoreGestures(2);  // the third step and its retry
+    world->runFor(30);
+    EXPECT_EQ(directions(), "RRLLL");
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"[Zonelet] tour start: 4 steps",
+                                                    "[Zonelet] tour step 3 retrying swipe",
+                                                    "[Zonelet] tour step 3 timed out after retry, skipping",
+                                                    "[Zonelet] tour end"}));
+    EXPECT_EQ(activeNumber(), 2);
+}
+
 TEST_F(SpaceTourTest, ARetryThatArrivesMovesOnWithoutSkipping) {
     arrange(3, 2);
     world->dock.ignoreGestures(1);

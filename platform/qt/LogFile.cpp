@@ -92,7 +92,8 @@ bool LogFile::append(const QDateTime& time, std::string_view process, std::strin
     if (info.st_mode & 077) ::fchmod(fd, info.st_mode & 0700);
     auto line = formatLine(time, process, message);
     bool written = true;
-    for (qsizetype done = 0; done < line.size();) {
+    qsizetype done = 0;
+    while (done < line.size()) {
         auto n = ::write(fd, line.constData() + done, static_cast<std::size_t>(line.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -102,6 +103,10 @@ bool LogFile::append(const QDateTime& time, std::string_view process, std::strin
         done += n;
     }
     auto size = ::lseek(fd, 0, SEEK_END);
+    // A line cut short would run into the next one: its part goes, unless another writer has
+    // added to the file since.
+    if (!written && done > 0 && size == info.st_size + done && ::ftruncate(fd, info.st_size) == 0)
+        size = info.st_size;
     ::close(fd);
     if (size > maxBytes_) dropOlderHalf();
     lastAppendSucceeded_ = written;
