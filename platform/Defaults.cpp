@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/BoundedFile.h"
 #include "platform/SystemLog.h"
 #include "platform/XdgDirectories.h"
 
@@ -121,48 +122,14 @@ bool isTemporaryOf(const std::string& name, const std::string& file) {
 
 DomainFile readDomainFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     DomainFile result;
-    // Non-blocking: a named pipe in the file's place must not stall start-up.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return result;  // no such file
-        result.state = DomainFile::State::unreadable;
-        result.problem = errnoText(errno);
-        return result;
-    }
-    auto fail = [&](std::string problem) {
-        ::close(fd);
-        result.state = DomainFile::State::unreadable;
-        result.problem = std::move(problem);
-        return result;
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(errnoText(errno));
-    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
-    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes)
-        return fail("larger than " + std::to_string(maxBytes) + " bytes");
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t got = 0;
-    for (;;) {
-        // The file may grow while it is read: read one byte past the limit to notice.
-        if (got == bytes.size()) {
-            if (bytes.size() > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
-            bytes.resize(std::min<std::uintmax_t>(maxBytes + 1, bytes.size() * 2 + 4096));
-        }
-        auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errnoText(errno));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    if (got > maxBytes) {
-        result.state = DomainFile::State::unreadable;
-        result.problem = "larger than " + std::to_string(maxBytes) + " bytes";
-        return result;
-    }
+    auto file = readBoundedFile(path, maxBytes);
+    if (file.state == BoundedFile::State::missing) return result;
     result.state = DomainFile::State::unreadable;
+    if (file.state == BoundedFile::State::unreadable) {
+        result.problem = std::move(file.problem);
+        return result;
+    }
+    const std::string& bytes = file.bytes;
     if (!Value::nestingWithin(bytes)) {
         result.problem = "nested deeper than " + std::to_string(Value::kMaxDepth) + " levels";
         return result;

@@ -173,87 +173,76 @@ TEST_F(SingleInstanceTest, AHolderThatDoesNotListenIsNoAnswer) {
               Outcome::noAnswer);
 }
 
-TEST_F(SingleInstanceTest, ALineTooLongArrivesAsTooLargeAndIsAnswered) {
+// Each kind of misbehaving peer: the instance lets it go, having delivered at most what it
+// stands for, and a command that comes meanwhile is answered.
+TEST_F(SingleInstanceTest, AMisbehavingPeerCostsOnlyItsOwnConnection) {
+    struct Case {
+        const char* what;
+        SingleInstance::Options options;
+        int peers;             // raw connections, the first one watched
+        std::string sent;      // by each
+        std::string received;  // by the first before its end
+        int tooLarge;          // requests delivered as too large
+    };
+    auto with = [](auto change) {
+        SingleInstance::Options options;
+        change(options);
+        return options;
+    };
+    const Case cases[] = {
+        // No line feed anywhere: delivered as too large, answered, closed.
+        {"a line past the bound", with([](auto& o) { o.maxLineBytes = 64; }), 1, std::string(10000, 'x'),
+         "too large\n", 1},
+        {"half a line, then silence", with([](auto& o) { o.requestTimeoutMilliseconds = 200; }), 1,
+         "{\"v\":1,\"comm", "", 0},
+        // The oldest of the silent crowd makes room for the newcomers.
+        {"a crowd of silent connections", with([](auto& o) { o.maxWaiting = 8; }), 40, "", "", 0},
+        // This user's own connection to an instance that listens to another user only: the check
+        // of the peer's user id is all that stands between.
+        {"a peer of another user", with([](auto& o) { o.listenedUser = ::getuid() + 1; }), 1, "list\n", "", 0},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir here;
+        SingleInstance first(here.path(), "zonelet", c.options);
+        ASSERT_EQ(first.claim(), Role::primary) << c.what;
+        Echo echo;
+        echo.attach(first);
+        std::vector<int> peers;
+        for (int i = 0; i < c.peers; ++i) {
+            int fd = rawConnect(first.socketPath());
+            ASSERT_GE(fd, 0) << c.what << ": peer " << i;
+            peers.push_back(fd);
+            // Not checked: a peer the instance turns away at once may find the connection gone;
+            // what the instance took of it is checked below.
+            if (!c.sent.empty()) ::send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
+        }
+        // Meanwhile a command is answered (but for an instance that listens to another user).
+        if (!c.options.listenedUser) {
+            auto got = exchangeFromAnotherThread(first, "current");
+            EXPECT_EQ(got.outcome, Outcome::ended) << c.what;
+            EXPECT_EQ(got.answers, std::vector<std::string>{"echo:current"}) << c.what;
+        }
+        std::string received;
+        EXPECT_TRUE(closedByInstance(peers.front(), &received)) << c.what;
+        for (int fd : peers) ::close(fd);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(received, c.received) << c.what;
+        EXPECT_EQ(echo.tooLarge, c.tooLarge) << c.what;
+        const auto expected = c.options.listenedUser ? std::vector<QByteArray>{} : std::vector<QByteArray>{"current"};
+        EXPECT_EQ(echo.lines, expected) << c.what;
+    }
+}
+
+TEST_F(SingleInstanceTest, ALineOfExactlyTheBoundIsARequest) {
     SingleInstance::Options options;
     options.maxLineBytes = 64;
     SingleInstance first(dir.path(), "zonelet", options);
     ASSERT_EQ(first.claim(), Role::primary);
     Echo echo;
     echo.attach(first);
-    int fd = rawConnect(first.socketPath());
-    ASSERT_GE(fd, 0);
-    std::string flood(10000, 'x');  // no line feed anywhere
-    ASSERT_EQ(::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL), static_cast<ssize_t>(flood.size()));
-    std::string received;
-    EXPECT_TRUE(closedByInstance(fd, &received));
-    ::close(fd);
-    EXPECT_EQ(echo.tooLarge, 1);
-    EXPECT_TRUE(echo.lines.empty());
-    EXPECT_EQ(received, "too large\n");
-
-    // A line of exactly the bound is a request.
     auto exact = exchangeFromAnotherThread(first, std::string(64, 'y'));
     EXPECT_EQ(exact.answers, std::vector<std::string>{"echo:" + std::string(64, 'y')});
-}
-
-TEST_F(SingleInstanceTest, HalfALineThenSilenceHoldsUpNobodyAndIsDroppedInTheEnd) {
-    SingleInstance::Options options;
-    options.requestTimeoutMilliseconds = 200;
-    SingleInstance first(dir.path(), "zonelet", options);
-    ASSERT_EQ(first.claim(), Role::primary);
-    Echo echo;
-    echo.attach(first);
-    int silent = rawConnect(first.socketPath());
-    ASSERT_GE(silent, 0);
-    ASSERT_GT(::send(silent, "{\"v\":1,\"comm", 12, MSG_NOSIGNAL), 0);
-    // Meanwhile another command is answered.
-    auto got = exchangeFromAnotherThread(first, "current");
-    EXPECT_EQ(got.answers, std::vector<std::string>{"echo:current"});
-    // The silent one is let go, having delivered nothing.
-    EXPECT_TRUE(closedByInstance(silent));
-    ::close(silent);
-    EXPECT_EQ(echo.lines, std::vector<QByteArray>{"current"});
-}
-
-TEST_F(SingleInstanceTest, ACrowdOfSilentConnectionsMakesRoomForTheNextCommand) {
-    SingleInstance::Options options;
-    options.maxWaiting = 8;
-    SingleInstance first(dir.path(), "zonelet", options);
-    ASSERT_EQ(first.claim(), Role::primary);
-    Echo echo;
-    echo.attach(first);
-    std::vector<int> crowd;
-    for (int i = 0; i < 40; ++i) {
-        int fd = rawConnect(first.socketPath());
-        ASSERT_GE(fd, 0) << i;
-        crowd.push_back(fd);
-    }
-    auto got = exchangeFromAnotherThread(first, "list");
-    EXPECT_EQ(got.outcome, Outcome::ended);
-    EXPECT_EQ(got.answers, std::vector<std::string>{"echo:list"});
-    // The oldest of them have been let go.
-    EXPECT_TRUE(closedByInstance(crowd.front()));
-    for (int fd : crowd) ::close(fd);
-}
-
-TEST_F(SingleInstanceTest, APeerOfAnotherUserIsNotListenedTo) {
-    // The same connection, from this user, to an instance that listens to another user only:
-    // the check of the peer's user id is all that stands between.
-    SingleInstance::Options options;
-    options.listenedUser = ::getuid() + 1;
-    SingleInstance first(dir.path(), "zonelet", options);
-    ASSERT_EQ(first.claim(), Role::primary);
-    Echo echo;
-    echo.attach(first);
-    int fd = rawConnect(first.socketPath());
-    ASSERT_GE(fd, 0);
-    ::send(fd, "list\n", 5, MSG_NOSIGNAL);
-    std::string received;
-    EXPECT_TRUE(closedByInstance(fd, &received));
-    ::close(fd);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(echo.lines.empty());
-    EXPECT_EQ(received, "");
+    EXPECT_EQ(echo.tooLarge, 0);
 }
 
 TEST_F(SingleInstanceTest, AProcessOfAnotherUserGetsNothingEvenThroughAnOpenSocketFile) {
@@ -291,14 +280,20 @@ TEST_F(SingleInstanceTest, AProcessOfAnotherUserGetsNothingEvenThroughAnOpenSock
     EXPECT_TRUE(echo.lines.empty()) << "another user's request was taken";
 }
 
+// A link in place of the lock file, to nothing or to another instance's held lock: the program
+// runs unguarded rather than take, or ask about, a lock elsewhere.
 TEST_F(SingleInstanceTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
     QTemporaryDir elsewhere;
-    auto target = elsewhere.path() + "/target";
-    ASSERT_TRUE(QFile::link(target, dir.path() + "/zonelet.lock"));
-    SingleInstance first(dir.path(), "zonelet");
-    EXPECT_NE(first.claim(), Role::primary);
-    EXPECT_FALSE(QFile::exists(target)) << "the lock was taken through the link";
-    EXPECT_FALSE(SingleInstance::isHeld(first.lockPath()));
+    SingleInstance other(elsewhere.path(), "zonelet");
+    ASSERT_EQ(other.claim(), Role::primary);
+    for (auto target : {elsewhere.path() + "/missing", other.lockPath()}) {
+        QTemporaryDir here;
+        ASSERT_TRUE(QFile::link(target, here.path() + "/zonelet.lock"));
+        SingleInstance first(here.path(), "zonelet");
+        EXPECT_EQ(first.claim(), Role::unchecked) << target.toStdString();
+        EXPECT_FALSE(SingleInstance::isHeld(first.lockPath())) << target.toStdString();
+        EXPECT_FALSE(QFile::exists(elsewhere.path() + "/missing")) << "the lock was taken through the link";
+    }
 }
 
 TEST_F(SingleInstanceTest, AnswersQueuedAtTheEndReachThePeerBeforeItsConnectionCloses) {

@@ -13,6 +13,8 @@
 
 #include <QSaveFile>
 
+#include "platform/BoundedFile.h"
+
 #include <nlohmann/json.hpp>
 
 namespace platform::x11 {
@@ -64,51 +66,17 @@ std::optional<std::vector<std::string>> parseSlotsFile(std::string_view text) {
 
 std::string encodeSlotsFile(const std::vector<std::string>& uuids) { return nlohmann::json{{"slots", uuids}}.dump(2) + "\n"; }
 
-namespace {
-std::string errnoText(int error) { return std::strerror(error); }
-}  // namespace
-
 SlotsFileRead readSlotsFile(const std::filesystem::path& path) {
     SlotsFileRead out;
-    // Non-blocking: a named pipe in the file's place must not stall start-up.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) return out;
-        out.state = SlotsFileRead::State::damaged;
-        out.problem = errnoText(errno);
+    auto file = readBoundedFile(path, kMaxSlotsFileBytes);
+    if (file.state == BoundedFile::State::missing) return out;
+    out.state = SlotsFileRead::State::damaged;
+    if (file.state == BoundedFile::State::unreadable) {
+        out.problem = std::move(file.problem);
         return out;
     }
-    auto fail = [&](std::string problem) {
-        ::close(fd);
-        out.state = SlotsFileRead::State::damaged;
-        out.problem = std::move(problem);
-        return out;
-    };
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(errnoText(errno));
-    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
-    const std::string tooLarge = "larger than " + std::to_string(kMaxSlotsFileBytes) + " bytes";
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxSlotsFileBytes) return fail(tooLarge);
-    // One byte past the limit is read, so that a file grown since fstat is noticed.
-    std::string bytes(kMaxSlotsFileBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errnoText(errno));
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got > kMaxSlotsFileBytes) {
-        out.state = SlotsFileRead::State::damaged;
-        out.problem = tooLarge;
-        return out;
-    }
-    bytes.resize(got);
-    auto uuids = parseSlotsFile(bytes);
+    auto uuids = parseSlotsFile(file.bytes);
     if (!uuids) {
-        out.state = SlotsFileRead::State::damaged;
         out.problem = "not a list of distinct desktop uuids";
         return out;
     }
