@@ -10,6 +10,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/AsideName.h"
 #include "platform/BoundedFile.h"
 #include "platform/SystemLog.h"
 #include "platform/XdgDirectories.h"
@@ -74,24 +75,6 @@ void MemoryDefaults::setAppValue(std::string_view key, Value value, std::string_
 
 
 namespace {
-// Where an unreadable file or one about to lose values goes: beside it, never over an earlier one.
-// Only a name that provably does not exist is free; any other answer (a folder that cannot be
-// searched, a name too long) ends the search without a name.
-std::optional<std::filesystem::path> asideName(const std::filesystem::path& path, std::error_code& ec) {
-    auto aside = path;
-    aside += ".unreadable";
-    for (int n = 1;; ++n) {
-        auto type = std::filesystem::symlink_status(aside, ec).type();
-        if (type == std::filesystem::file_type::not_found) {
-            ec.clear();
-            return aside;
-        }
-        if (ec) return std::nullopt;
-        aside = path;
-        aside += ".unreadable-" + std::to_string(n);
-    }
-}
-
 // Where a write of `path` lands: the file itself, or for a symbolic link (a dotfiles setup) the
 // file at the end of its chain of links, so that the links stay links.
 std::optional<std::filesystem::path> writeTarget(const std::filesystem::path& path, std::error_code& ec) {

@@ -13,6 +13,7 @@
 
 #include <QSaveFile>
 
+#include "platform/AsideName.h"
 #include "platform/BoundedFile.h"
 
 #include <nlohmann/json.hpp>
@@ -87,22 +88,9 @@ SlotsFileRead readSlotsFile(const std::filesystem::path& path) {
 
 KeptAside keepSlotsFileAside(const std::filesystem::path& path) {
     KeptAside out;
-    auto aside = path;
-    aside += ".unreadable";
-    for (int n = 1;; ++n) {
-        std::error_code ec;
-        auto type = std::filesystem::symlink_status(aside, ec).type();
-        // Only "there is none" means the name is free; any other answer ends the search.
-        if (type == std::filesystem::file_type::not_found) break;
-        if (ec || n > 100) {
-            out.problem = ec ? ec.message() : "no free name beside it";
-            return out;
-        }
-        aside = path;
-        aside += ".unreadable-" + std::to_string(n);
-    }
     std::error_code ec;
-    std::filesystem::rename(path, aside, ec);
+    auto aside = asideName(path, ec);
+    if (aside) std::filesystem::rename(path, *aside, ec);
     if (ec) {
         out.problem = ec.message();
         return out;
