@@ -51,6 +51,12 @@ protected:
         return out;
     }
     void freshLog() { log = std::make_unique<platform::SystemLog>(clock, "test", false); }
+    // An empty settings folder and log, for the next case of a table.
+    void freshStart() {
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+        freshLog();
+    }
     std::vector<fs::path> filesBeside() const {
         std::vector<fs::path> out;
         for (auto& e : fs::directory_iterator(dir())) out.push_back(e.path().filename());
@@ -162,9 +168,7 @@ TEST_F(FileDefaultsTest, AnUnreadableFileIsAnEmptyDomainLoggedOnceAndKeptAside) 
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir());
-        fs::create_directories(dir());
-        freshLog();
+        freshStart();
         writeFile(file(), c.bytes);
 
         auto d = open();
@@ -381,9 +385,7 @@ TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir());
-        fs::create_directories(dir());
-        freshLog();
+        freshStart();
         c.make(file());
         auto regularBytes = fs::is_regular_file(file()) ? readFile(file()) : std::string();
 
@@ -417,9 +419,7 @@ TEST_F(FileDefaultsTest, OneUndecodableValueCostsOnlyThatValue) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir());
-        fs::create_directories(dir());
-        freshLog();
+        freshStart();
         writeFile(file(), c.bytes);
 
         auto d = open();
@@ -466,9 +466,7 @@ TEST_F(FileDefaultsTest, AnotherDomainIsOnlyEverRead) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir());
-        fs::create_directories(dir());
-        freshLog();
+        freshStart();
         writeFile(file(other), c.bytes);
         auto before = fs::last_write_time(file(other));
         {
