@@ -322,7 +322,9 @@ TEST_F(LabelsTest, PrimingRulesApplyInOrder) {
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(alpha(i), 0) << i;
 }
 
-TEST_F(LabelsTest, PrimingLeavesSignsAloneWhileAllAreShownAndSkipsDismissedOnes) {
+// Only the active desktop's sign can be dismissed, and a change of desktop forgets it: so a
+// dismissed sign is always one in view, which priming leaves alone in any case.
+TEST_F(LabelsTest, PrimingLeavesSignsAloneWhileAllAreShownAndADismissedSignDown) {
     start();
     makeSigns(3);
     signs->showAll();
