@@ -3,6 +3,7 @@
 // Qt's event loop on the real clock until interrupted.
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
         std::cerr << program << ": " << decision.backend << ": the desktop went away before the start\n";
         return 1;
     }
+    // Blocks still queued at the end may hold the desktop's windows: they go before the desktop.
+    auto dropPending = qScopeGuard([&runtime] { runtime.queue.discardPending(); });
     auto services = process.services();
     services.arguments = command.arguments;
     desktop->fill(services);

@@ -150,7 +150,7 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.exitCode(), 0) << "the program's log:\n" << logSoFar();
     EXPECT_TRUE(programWindows().empty()) << "windows left behind";
 }
 
