@@ -115,6 +115,7 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
 I3Backend::~I3Backend() {
     client->setListener({});
     windowServer.removeListener(serverListener_);
+    windowServer.removeListener(renameListener_);
     windowServer.setWindowSpaces(nullptr);
 }
 
@@ -137,6 +138,13 @@ void I3Backend::followNames(const Defaults& defaults, std::string key, Notificat
     };
     publish();
     namesObservation_ = center.addObserver(changed, publish);
+}
+
+void I3Backend::followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) {
+    windowServer.removeListener(renameListener_);
+    I3WindowServer::Listener listener;
+    listener.outsideRename = std::move(renamed);
+    renameListener_ = windowServer.addListener(std::move(listener));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // StatusNotifierItem under swaybar or waybar) or the X11 status bar's fallback.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,9 @@ public:
     // Gives the workspaces the names kept in `defaults` under `key` (a dictionary of uuid to
     // name), now and whenever `center` posts `changed`.
     void followNames(const Defaults& defaults, std::string key, NotificationCenter& center, std::string changed);
+    // A workspace renamed in another program (`rename workspace 2 to 2:Mail`), with the name
+    // it then has in the program ("Mail"; "" when the rename took the name away).
+    void followOutsideRenames(std::function<void(const std::string& uuid, const std::string& name)> renamed) override;
 
     std::unique_ptr<x11::X11Connection> connection;
     std::unique_ptr<I3Client> client;
@@ -127,6 +131,7 @@ public:
 
 private:
     int serverListener_ = 0;
+    int renameListener_ = 0;
     Observation screensObservation_;
     Observation namesObservation_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/i3/I3Layout.h"
 
+#include <QString>
 #include <algorithm>
 #include <set>
 
@@ -79,6 +80,12 @@ Layout LayoutBuilder::build(const std::vector<Output>& outputs, const std::vecto
     return layout;
 }
 
+std::string programName(const LayoutSpace& space) {
+    if (!space.num) return space.name;
+    const auto rest = nameAfterNumber(space.name);
+    return QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size())).trimmed().toStdString();
+}
+
 std::vector<std::string> renameCommands(const std::vector<LayoutSpace>& spaces,
                                         const std::map<std::string, std::string, std::less<>>& chosen,
                                         const std::map<std::string, std::string, std::less<>>& published) {
@@ -88,8 +95,10 @@ std::vector<std::string> renameCommands(const std::vector<LayoutSpace>& spaces,
     for (auto& s : spaces) {
         if (!s.num) continue;
         std::optional<std::string> wanted;
-        if (auto it = chosen.find(s.uuid); it != chosen.end() && !it->second.empty())
+        if (auto it = chosen.find(s.uuid); it != chosen.end() && !it->second.empty()) {
+            if (programName(s) == it->second) continue;
             wanted = numberedName(*s.num, it->second);
+        }
         else if (auto was = published.find(s.uuid);
                  was != published.end() && s.name == numberedName(*s.num, was->second))
             wanted = numberedName(*s.num, "");

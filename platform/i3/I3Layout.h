@@ -60,8 +60,14 @@ private:
     std::map<std::string, std::uint64_t, std::less<>> namedIDs_;
 };
 
+// The name a workspace's own name gives it in the program: the part after its number with the
+// spaces around it taken off ("Mail" for "2:Mail" and "2: Mail", "" for "2"), or the whole
+// name of a workspace without a number.
+std::string programName(const LayoutSpace& space);
+
 // The rename commands that give the existing workspaces in `spaces` their chosen names
-// ("N:Name"). A workspace with no chosen name keeps the window manager's, unless it still
+// ("N:Name"); one whose name already gives its chosen name (programName) is left as it is. A
+// workspace with no chosen name keeps the window manager's, unless it still
 // carries the name this program last gave it (`published`, by uuid), which then goes again.
 // Workspaces known by name are never renamed: their name is all that identifies them.
 std::vector<std::string> renameCommands(const std::vector<LayoutSpace>& spaces,

@@ -34,8 +34,10 @@ void I3WindowServer::removeListener(int id) {
     std::erase_if(listeners_, [id](auto& e) { return e.first == id; });
 }
 
-void I3WindowServer::eventArrived(const Event&) {
+void I3WindowServer::eventArrived(const Event& event) {
     tree_.reset();
+    if (auto* w = std::get_if<WorkspaceEvent>(&event); w && w->change == "rename" && w->current)
+        renamedTo_.insert(*w->current);
     if (refreshQueued_) return;
     refreshQueued_ = true;
     std::weak_ptr<bool> alive = alive_;
@@ -57,7 +59,8 @@ void I3WindowServer::refresh() {
     if (!workspaces) return client_.unreadable(message::getWorkspaces, workspaces.error);
 
     auto next = builder_.build(*outputs.value, *workspaces.value);
-    if (next == layout_ || next == staged_) return;
+    // A rename read with an earlier event's layout is taken when its own event comes.
+    if (next == layout_ || next == staged_) return announce(takeOutsideRenames());
     staged_.reset();
     auto before = allSpaces(layout_);
     // A workspace made as it is switched to (i3 and sway make them on demand) is first shown
@@ -84,6 +87,7 @@ void I3WindowServer::apply(Layout next, const std::vector<LayoutSpace>& before) 
     bool activeChanged = next.active != layout_.active;
     layout_ = std::move(next);
     tree_.reset();
+    auto renamed = takeOutsideRenames();
 
     // A workspace that has just come (back) gets its chosen name.
     std::vector<LayoutSpace> arrived;
@@ -97,10 +101,41 @@ void I3WindowServer::apply(Layout next, const std::vector<LayoutSpace>& before) 
         if (activeChanged && l.currentChanged) l.currentChanged();
         if (l.layoutChanged) l.layoutChanged();
     }
+    announce(renamed);
     std::weak_ptr<bool> alive = alive_;
     queue_.async([this, alive] {
         if (alive.lock()) workspaceCenter_.post(notifications::activeSpaceDidChange);
     });
+}
+
+std::vector<std::pair<std::string, std::string>> I3WindowServer::takeOutsideRenames() {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (renamedTo_.empty()) return out;
+    for (auto& s : allSpaces(layout_)) {
+        if (!renamedTo_.count(s.name)) continue;
+        std::string name = programName(s);
+        auto chosen = chosen_.find(s.uuid);
+        // The program's own rename coming back, or a name both already agree on.
+        if (name == (chosen == chosen_.end() ? std::string() : chosen->second)) continue;
+        if (name.empty()) {
+            chosen_.erase(s.uuid);
+            published_.erase(s.uuid);
+        } else {
+            chosen_[s.uuid] = name;
+            published_[s.uuid] = name;
+        }
+        out.emplace_back(s.uuid, std::move(name));
+    }
+    renamedTo_.clear();
+    return out;
+}
+
+void I3WindowServer::announce(const std::vector<std::pair<std::string, std::string>>& renamed) {
+    if (renamed.empty()) return;
+    auto listeners = listeners_;
+    for (auto& [id, l] : listeners)
+        if (l.outsideRename)
+            for (auto& [uuid, name] : renamed) l.outsideRename(uuid, name);
 }
 
 void I3WindowServer::setChosenNames(std::map<std::string, std::string, std::less<>> byUUID) {

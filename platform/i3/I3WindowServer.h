@@ -4,7 +4,11 @@
 // (see I3Layout). The layout is read again after the workspace and output events (one read for
 // a burst of them) and after every new connection; a switch is `workspace number N`; the names
 // chosen in the program are given to the workspaces as "N:Name", and again to a workspace that
-// comes back. The window list comes from get_tree.
+// comes back. A workspace renamed by another program (`rename workspace 2 to 2:Mail`) takes
+// that name as its chosen one: the part after its number ("Mail"), or for a workspace without
+// a number its whole name; only the rename events count, so a window manager that starts or
+// reloads with names of its own in its configuration replaces no chosen name. The window list
+// comes from get_tree.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/MainQueue.h"
@@ -53,6 +58,8 @@ public:
     struct Listener {
         std::function<void()> currentChanged;
         std::function<void()> layoutChanged;
+        // Another program renamed the workspace of this uuid; "" when it took the name away.
+        std::function<void(const std::string& uuid, const std::string& name)> outsideRename;
     };
     int addListener(Listener listener);
     void removeListener(int id);
@@ -60,6 +67,10 @@ public:
 private:
     void apply(Layout next, const std::vector<LayoutSpace>& before);
     void publish(const std::vector<LayoutSpace>& spaces);
+    // The workspaces of the layout that a rename event named and that carry a name other than
+    // the chosen one, as (uuid, name); their names become the chosen ones.
+    std::vector<std::pair<std::string, std::string>> takeOutsideRenames();
+    void announce(const std::vector<std::pair<std::string, std::string>>& renamed);
 
     I3Client& client_;
     MainQueue& queue_;
@@ -71,6 +82,8 @@ private:
     bool refreshQueued_ = false;
     std::map<std::string, std::string, std::less<>> chosen_;
     std::map<std::string, std::string, std::less<>> published_;
+    // The names workspaces were given by the rename events since the layout was last read.
+    std::set<std::string, std::less<>> renamedTo_;
     struct CachedTree {
         std::vector<TreeWindow> windows;
         double readAt;

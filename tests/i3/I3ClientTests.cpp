@@ -23,9 +23,14 @@ using i3test::FakeI3;
 
 class I3ClientTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start("ipc.sock"); }
+    // A fresh window manager on its own socket and the program connected to it.
+    void start(const std::string& socket) {
+        server.reset();
+        client.reset();
+        fake.reset();
         ASSERT_TRUE(dir.isValid());
-        fake = std::make_unique<FakeI3>(dir.path().toStdString() + "/ipc.sock");
+        fake = std::make_unique<FakeI3>(dir.path().toStdString() + "/" + socket);
         I3Client::Options options;
         options.queue = &queue;
         options.socketPath = [this]() -> std::optional<std::string> { return fake->socketPath(); };
@@ -153,6 +158,63 @@ TEST_F(I3ClientTest, ANameTakenBackGivesTheWorkspaceItsNumberAgain) {
     ASSERT_TRUE(settle([&] { return fakeNames() == std::vector<std::string>{"1", "2:Web"}; }));
     server->setChosenNames({});
     EXPECT_TRUE(settle([&] { return fakeNames() == std::vector<std::string>{"1", "2"}; }));
+}
+
+// A rename made in another program is the workspace's chosen name from then on, announced by
+// uuid and never turned back; the program's own renames coming back are no such rename.
+TEST_F(I3ClientTest, AWorkspaceRenamedOutsideTakesThatNameAndKeepsIt) {
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string, std::less<>> chosen;  // by workspace number
+        std::string command;                                     // another program's; "" none
+        std::vector<std::pair<int, std::string>> announced;       // by workspace number; -1: named "Mail"
+        std::vector<std::string> names;                           // the workspaces' after it
+    };
+    const Case cases[] = {
+        {"a name given", {}, R"(rename workspace "2" to "2:Mail")", {{2, "Mail"}}, {"1", "2:Mail"}},
+        {"a name over the chosen one", {{"2", "Web"}}, R"(rename workspace "2:Web" to "2:Post")", {{2, "Post"}},
+         {"1", "2:Post"}},
+        {"the name taken away", {{"2", "Web"}}, R"(rename workspace "2:Web" to "2")", {{2, ""}}, {"1", "2"}},
+        {"spaces around it", {}, R"(rename workspace "2" to "2:  Mail ")", {{2, "Mail"}}, {"1", "2:  Mail "}},
+        {"a new number", {}, R"(rename workspace "2" to "5:Mail")", {{5, "Mail"}}, {"1", "5:Mail"}},
+        {"a new number that had a name of its own", {{"5", "Web"}}, R"(rename workspace "2" to "5:Mail")",
+         {{5, "Mail"}}, {"1", "5:Mail"}},
+        {"no number", {}, R"(rename workspace "2" to "Mail")", {{-1, "Mail"}}, {"1", "Mail"}},
+        {"the program's own", {{"2", "Web"}}, "", {}, {"1", "2:Web"}},
+        {"the name it already has", {{"2", "Web"}}, R"(rename workspace "2:Web" to "2:Web")", {}, {"1", "2:Web"}},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start("case" + std::to_string(++n) + ".sock");
+        ASSERT_TRUE(client->isConnected());
+        std::vector<std::pair<std::string, std::string>> heard;
+        I3WindowServer::Listener listener;
+        listener.outsideRename = [&](const std::string& uuid, const std::string& name) { heard.emplace_back(uuid, name); };
+        server->addListener(std::move(listener));
+        std::map<std::string, std::string, std::less<>> chosen;
+        for (auto& [num, name] : c.chosen) chosen.emplace(uuidOf(std::stoi(num)), name);
+        server->setChosenNames(chosen);
+        std::vector<std::string> before{"1"};
+        const bool twoNamed = c.chosen.count("2") > 0;
+        before.push_back(twoNamed ? "2:" + c.chosen.at("2") : "2");
+        ASSERT_TRUE(settle([&] {
+            auto* two = server->layout().space(3);
+            return fakeNames() == before && two && two->name == before[1];
+        }));
+        if (!c.command.empty()) fake->runCommand(c.command);
+        std::vector<std::pair<std::string, std::string>> expected;
+        for (auto& [num, name] : c.announced)
+            expected.emplace_back(num < 0 ? identities.forName("Mail") : uuidOf(num), name);
+        if (!expected.empty()) settle([&] { return heard == expected; });
+        settle();
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(fakeNames(), c.names);
+        // Nothing was renamed back: the program sent no rename after its own.
+        auto commands = fake->commandsReceived();
+        EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](auto& t) { return t.starts_with("rename"); }),
+                  twoNamed ? 1 : 0);
+    }
 }
 
 struct Fault {

@@ -110,10 +110,25 @@ TEST(I3Layout, RenamesGiveNumberedWorkspacesTheirChosenNames) {
         {"an outside name stays when ours is taken back", {threeWeb}, {}, {{"u3", "Mail"}}, {}},
         {"a workspace known by name is left alone", {named}, {{"um", "Post"}}, {}, {}},
         {"a name with quotes", {one}, {{"u1", R"(say "hi")"}}, {}, {R"(rename workspace "1" to "1:say \"hi\"")"}},
+        {"a name that already reads as the chosen one, spaces aside", {LayoutSpace{4, "u3", "3: Mail ", 3}},
+         {{"u3", "Mail"}}, {}, {}},
         {"no two workspaces with one name", {LayoutSpace{2, "u1", "1:x", 1}, LayoutSpace{2, "u1b", "1", 1}},
          {{"u1b", "x"}}, {}, {}},
     };
     for (auto& c : cases) EXPECT_EQ(renameCommands(c.spaces, c.chosen, c.published), c.commands) << c.what;
+}
+
+TEST(I3Layout, AWorkspacesNameGivesTheProgramTheWordsAfterItsNumber) {
+    const std::pair<LayoutSpace, std::string> cases[] = {
+        {{3, "u2", "2:Mail", 2}, "Mail"},
+        {{3, "u2", "2: Mail ", 2}, "Mail"},
+        {{3, "u2", "2 Mail", 2}, "Mail"},
+        {{3, "u2", "2", 2}, ""},
+        {{3, "u2", "2:", 2}, ""},
+        {{3, "u2", "2:3:Web", 2}, "3:Web"},
+        {{kNamedSpaceBase, "um", " Mail ", std::nullopt}, " Mail "},
+    };
+    for (auto& [space, name] : cases) EXPECT_EQ(programName(space), name) << space.name;
 }
 
 class IdentitiesFile : public testing::Test {

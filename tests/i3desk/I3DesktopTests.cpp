@@ -5,6 +5,7 @@
 // `workspace number 3` shows workspace 3's label on its output. Elsewhere every case skips.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -253,17 +254,60 @@ struct Ended {
     }
 };
 
-// The program as built (or a copy the unprivileged user of the sway run can reach), on this
-// desktop, with its settings in `config`.
-void start(QProcess& program, const QTemporaryDir& config) {
+// The program's environment with its settings and its runtime folder (the one instance, the
+// commands' socket) in `config`.
+QProcessEnvironment programEnvironment(const QTemporaryDir& config) {
+    QDir().mkpath(config.path() + "/runtime");
+    QFile::setPermissions(config.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.path());
     env.insert("XDG_STATE_HOME", config.path() + "/state");
+    env.insert("XDG_RUNTIME_DIR", config.path() + "/runtime");
     env.remove("QT_QPA_PLATFORM");
     env.remove("ZONELET_BACKEND");
-    program.setProcessEnvironment(env);
+    return env;
+}
+
+// The program as built, or a copy the unprivileged user of the sway run can reach.
+QString programPath() {
     const char* copy = std::getenv("ZONELET_PROGRAM");
-    program.start(copy && *copy ? copy : ZONELET_PATH, {});
+    return copy && *copy ? QString(copy) : QString(ZONELET_PATH);
+}
+
+// The program on this desktop, with its settings in `config`.
+void start(QProcess& program, const QTemporaryDir& config) {
+    program.setProcessEnvironment(programEnvironment(config));
+    program.start(programPath(), {});
+}
+
+// `zonelet list --json` against the program running with `config`; null when it does not answer.
+nlohmann::json listed(const QTemporaryDir& config) {
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(config));
+    p.start(programPath(), {"list", "--json"});
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished();
+        return nullptr;
+    }
+    if (p.exitCode() != 0) return nullptr;
+    return nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+}
+
+// The name the program gives the desktop of that uuid; "" when it lists none such.
+std::string listedName(const QTemporaryDir& config, const std::string& uuid) {
+    auto list = listed(config);
+    if (!list.is_object() || !list["desktops"].is_array()) return "";
+    for (auto& d : list["desktops"])
+        if (d.value("uuid", "") == uuid) return d.value("name", "");
+    return "";
+}
+
+// A JSON file of the program's, as it is now (null when missing or unreadable).
+nlohmann::json jsonFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return nullptr;
+    return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
 }
 
 TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
@@ -354,6 +398,60 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     EXPECT_EQ(errors.find("i3 IPC:"), std::string::npos) << errors;
 }
 
+// A workspace renamed from outside the program (`rename workspace 7 to 7:Mail` from i3-msg or
+// swaymsg) is called by that name in the program, which keeps it as the desktop's name: it is
+// in the saved settings, and the workspace has it again when it comes back.
+TEST(ProgramOnI3, AWorkspaceRenamedOutsideKeepsThatNameInTheProgram) {
+    if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
+    outside("workspace number 7");
+    QTemporaryDir config;
+    QProcess program;
+    Ended programEnds{program};
+    start(program, config);
+    ASSERT_TRUE(program.waitForStarted(5000));
+    std::string errors;
+    auto read = [&] {
+        program.waitForReadyRead(10);
+        errors += program.readAllStandardError().toStdString();
+    };
+    const auto identities = config.path() + "/zonelet/i3-workspaces.json";
+    std::string seven;
+    ASSERT_TRUE(waitFor([&] {
+        read();
+        auto ids = jsonFile(identities);
+        if (ids.is_object() && ids["numbers"].is_object() && ids["numbers"]["7"].is_string())
+            seven = ids["numbers"]["7"].get<std::string>();
+        return !seven.empty() && listedName(config, seven) == "Desktop 7";
+    }, 20)) << errors;
+
+    outside("rename workspace 7 to 7:Mail");
+    EXPECT_TRUE(waitFor([&] { read(); return listedName(config, seven) == "Mail"; }, 5)) << errors;
+    // The program leaves the workspace's name as it is.
+    waitFor([&] { read(); return false; }, 0.5);
+    EXPECT_TRUE(has(workspaceNames(), "7:Mail")) << ask("get_workspaces").dump();
+
+    // Left empty, workspace 7 goes; brought back, the program gives it its name again.
+    outside("workspace number 1");
+    ASSERT_TRUE(waitFor([&] { read(); return !has(workspaceNames(), "7:Mail"); }, 5));
+    outside("workspace number 7");
+    EXPECT_TRUE(waitFor([&] { read(); return has(workspaceNames(), "7:Mail"); }, 5)) << ask("get_workspaces").dump();
+
+    // Taken away outside, the name goes in the program too.
+    outside("rename workspace 7:Mail to 7");
+    EXPECT_TRUE(waitFor([&] { read(); return listedName(config, seven) == "Desktop 7"; }, 5)) << errors;
+    outside("rename workspace 7 to 7:Post");
+    EXPECT_TRUE(waitFor([&] { read(); return listedName(config, seven) == "Post"; }, 5)) << errors;
+
+    program.terminate();
+    program.waitForFinished(5000);
+    errors += program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    auto settings = jsonFile(config.path() + "/zonelet/app.zonelet.json");
+    ASSERT_TRUE(settings.is_object()) << errors;
+    EXPECT_EQ(settings["SpaceNames"].value(seven, ""), "Post") << settings.dump();
+    EXPECT_NE(errors.find("renamed to Post in another program"), std::string::npos) << errors;
+    outside("workspace number 1");
+}
 
 // What the session bus's StatusNotifierWatcher (swaybar's) lists, as another program reads it.
 std::string registeredItems() {
