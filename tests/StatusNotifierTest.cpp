@@ -1,10 +1,12 @@
 // The status item as a StatusNotifierItem, on a private session bus (a dbus-daemon of the
 // test's own, stopped by its pid) with a small StatusNotifier watcher of the test's own on a
 // second connection: a watcher that comes after the item, goes and comes back; what the host
-// reads of the item; and the host's Activate at a point, near every edge of the screen, opening
-// the item's menu inside the screen.
+// reads of the item; the host's Activate at a point, near every edge of the screen, opening
+// the item's menu inside the screen; and, in a process of its own on a private X server, one
+// item only, with the watcher there at the start or coming later.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,13 +15,17 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +46,10 @@ class TestWatcher : public QObject {
 public:
     QStringList items;
     bool hostRegistered = true;
+    // A host that asks the item for its menu as soon as the item registers, before the
+    // registration is answered.
+    std::optional<QPoint> activateOnRegister;
+    QString connectionName;
 };
 
 class TestWatcherAdaptor : public QDBusAbstractAdaptor {
@@ -58,6 +68,12 @@ public slots:
         watcher_->items.removeAll(service);
         watcher_->items.push_back(service);
         emit StatusNotifierItemRegistered(service);
+        if (auto at = watcher_->activateOnRegister) {
+            auto call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.kde.StatusNotifierItem",
+                                                       "Activate");
+            call << at->x() << at->y();
+            QDBusConnection(watcher_->connectionName).asyncCall(call);
+        }
     }
     void RegisterStatusNotifierHost(const QString&) {}
 signals:
@@ -112,13 +128,15 @@ protected:
     }
 
     // A watcher on a connection of its own, under the well-known name.
-    void startWatcher(bool withHost = true) {
+    void startWatcher(bool withHost = true, std::optional<QPoint> activateOnRegister = {}) {
         static int serial = 0;
         watcherName = QStringLiteral("watcher-%1").arg(++serial);
         auto connection = QDBusConnection::connectToBus(address, watcherName);
         ASSERT_TRUE(connection.isConnected());
         watcher = std::make_unique<TestWatcher>();
         watcher->hostRegistered = withHost;
+        watcher->activateOnRegister = activateOnRegister;
+        watcher->connectionName = watcherName;
         new TestWatcherAdaptor(watcher.get());
         ASSERT_TRUE(connection.registerObject("/StatusNotifierWatcher", watcher.get(), QDBusConnection::ExportAdaptors));
         ASSERT_TRUE(connection.registerService(StatusNotifierItem::watcherService));
@@ -273,7 +291,8 @@ TEST_F(StatusNotifierTest, ActivateAtAPointOpensTheMenuThereInsideTheScreen) {
         << "the watcher that came was not used";
     ASSERT_TRUE(processEventsUntil([&] { return !bar->barWindow(statusItem)->isVisible(); }))
         << "the fallback bar stayed";
-    EXPECT_FALSE(bar->trayIcon(statusItem)->isVisible());
+    auto* qtIcon = bar->trayIcon(statusItem);
+    EXPECT_TRUE(!qtIcon || !qtIcon->isVisible());
     EXPECT_EQ(watcher->items, QStringList{notifier->serviceName()});
 
     QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -313,6 +332,197 @@ TEST_F(StatusNotifierTest, ActivateAtAPointOpensTheMenuThereInsideTheScreen) {
     EXPECT_TRUE(processEventsUntil([&] { return !bar->barWindow(statusItem)->isVisible(); }))
         << "the watcher came back, the fallback bar stayed";
     EXPECT_EQ(bar->placeOf(statusItem), X11StatusBar::Place::notifier);
+}
+
+// A private X server, ended by its pid.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        if (!server.waitForStarted(5000)) return;
+        QString number;
+        processEventsUntil([&] {
+            server.waitForReadyRead(20);
+            number += QString::fromUtf8(server.readAllStandardOutput());
+            return number.contains('\n');
+        });
+        if (!number.trimmed().isEmpty()) display = ":" + number.trimmed();
+    }
+    // Whether an XEmbed tray has the screen's tray selection.
+    bool hasTray() const {
+        xcb_connection_t* c = xcb_connect(display.toUtf8().constData(), nullptr);
+        bool owned = false;
+        if (!xcb_connection_has_error(c)) {
+            auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 19, "_NET_SYSTEM_TRAY_S0"), nullptr);
+            if (atom) {
+                auto* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+                owned = owner && owner->owner != XCB_NONE;
+                std::free(owner);
+            }
+            std::free(atom);
+        }
+        xcb_disconnect(c);
+        return owned;
+    }
+    ~PrivateXServer() {
+        server.terminate();
+        if (!server.waitForFinished(5000)) server.kill(), server.waitForFinished(5000);
+    }
+    QString display;
+
+private:
+    QProcess server;
+};
+
+// A host may ask for the menu as soon as it has the item, before the program heard that the
+// watcher took it: the menu opens at the point and stays open while the fallback bar goes.
+TEST_F(StatusNotifierTest, AMenuAskedForAsSoonAsTheHostHasTheItemStaysOpen) {
+    bar = std::make_unique<X11StatusBar>(appearance, std::make_unique<platform::qt::QtMenuPresenter>(appearance),
+                                         nullptr, *itemBus);
+    auto& statusItem = bar->statusItem(StatusItem::variableLength);
+    statusItem.button()->setTitle("Desktop 1");
+    auto& menu = addMenu(statusItem);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(bar->barWindow(statusItem)->isVisible());
+    startWatcher(true, QPoint(400, 300));
+    ASSERT_TRUE(processEventsUntil([&] { return !bar->barWindow(statusItem)->isVisible(); }))
+        << "the fallback bar stayed";
+    ASSERT_EQ(bar->placeOf(statusItem), X11StatusBar::Place::notifier);
+    EXPECT_TRUE(menu.isTracking()) << "the menu closed with the fallback bar";
+}
+
+// The status item in a process of its own, on the test's bus as its session bus, on an X
+// server: how Qt's tray icons reach a tray is decided once per process, at its first tray icon,
+// and on a window system's platform only (offscreen has no trays), so a watcher that was there
+// at the start is seen only by a fresh process on X.
+class StatusItemProgram {
+public:
+    StatusItemProgram(const QString& busAddress, const QString& display) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display);
+        // Qt's plain theme, whatever desktop the tests run on.
+        env.remove("XDG_CURRENT_DESKTOP");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(ZONELET_STATUS_ITEM_PROGRAM, QStringList{});
+    }
+    ~StatusItemProgram() {
+        process.terminate();  // QProcess ends its own child, by its pid
+        if (!process.waitForFinished(5000)) process.kill(), process.waitForFinished(5000);
+    }
+    qint64 pid() const { return process.processId(); }
+    // Waits for the next line that starts with `prefix`, skipping others; the line or empty.
+    std::string next(const QString& prefix) {
+        QString found;
+        processEventsUntil([&] {
+            if (!found.isEmpty()) return true;  // asked again once it holds
+            while (process.canReadLine()) {
+                QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.startsWith(prefix)) {
+                    found = line;
+                    return true;
+                }
+            }
+            process.waitForReadyRead(10);
+            return false;
+        });
+        return found.toStdString();
+    }
+
+private:
+    QProcess process;
+};
+
+// A desktop whose tray is a StatusNotifier host (Plasma's panel, swaybar): the watcher there when
+// the program starts, or coming later, then going and coming back as a panel does when it
+// restarts. Each time, the program has one item on the bus, the watcher has that one, and the
+// host's Activate at a point opens the program's menu there. When the watcher goes for good
+// where an XEmbed tray runs, the item is in that tray or in its own bar, never in an icon that
+// no tray shows.
+TEST_F(StatusNotifierTest, OneItemIsOnTheBusWhetherTheWatcherWasThereAtTheStartOrCameLater) {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    PrivateXServer x;
+    ASSERT_FALSE(x.display.isEmpty()) << "the X server did not start";
+    // The names of the program's items on the bus.
+    auto itemsOf = [&](qint64 pid) {
+        QStringList names;
+        auto* bus = watcherBus().interface();
+        for (const QString& name : bus->registeredServiceNames().value())
+            if (name.startsWith("org.kde.StatusNotifierItem") && bus->servicePid(name).value() == pid) names << name;
+        return names;
+    };
+    auto activateAt = [&](StatusItemProgram& program, const QString& service, QPoint at) {
+        callItem(service, "Activate", at.x(), at.y());
+        QStringList menu = QString::fromStdString(program.next("MENU")).split(' ');
+        ASSERT_EQ(menu.size(), 5) << "no menu opened at " << at.x() << "," << at.y();
+        QRect placed(menu[1].toInt(), menu[2].toInt(), menu[3].toInt(), menu[4].toInt());
+        int dx = std::min(std::abs(placed.left() - at.x()), std::abs(placed.right() - at.x()));
+        int dy = std::min(std::abs(placed.top() - at.y()), std::abs(placed.bottom() - at.y()));
+        EXPECT_LE(dx, 12) << "the menu opened at " << placed.x() << "," << placed.y() << ", not at " << at.x();
+        EXPECT_LE(dy, 12) << "the menu opened at " << placed.x() << "," << placed.y() << ", not at " << at.y();
+        callItem(service, "Activate", at.x(), at.y());
+        EXPECT_FALSE(program.next("CLOSED").empty()) << "a second Activate did not close the menu";
+    };
+    // The program's one item, taken by the watcher; its name.
+    auto theOneItem = [&](qint64 pid) -> QString {
+        EXPECT_TRUE(processEventsUntil([&] { return !watcher->items.isEmpty(); })) << "the watcher has no item";
+        // Settled: whatever else the program would put on the bus is there by now.
+        QDeadlineTimer settled(200);
+        while (!settled.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QStringList names = itemsOf(pid);
+        EXPECT_EQ(names.size(), 1) << names.join(' ').toStdString();
+        EXPECT_EQ(watcher->items, names.mid(0, 1)) << watcher->items.join(' ').toStdString();
+        return names.value(0);
+    };
+
+    for (bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "a watcher at the start" : "a watcher after the start");
+        if (atStart) startWatcher();
+        StatusItemProgram program(address, x.display);
+        ASSERT_FALSE(program.next("READY").empty()) << "the program did not start";
+        if (!atStart) {
+            ASSERT_EQ(program.next("PLACE"), "PLACE bar");
+            startWatcher();
+        }
+        ASSERT_EQ(program.next("PLACE"), "PLACE notifier");
+        QString service = theOneItem(program.pid());
+        activateAt(program, service, QPoint(600, 300));
+
+        // The panel restarts, twice: the fallback bar while it is away, one item again after.
+        for (int restart = 0; restart < 2; ++restart) {
+            stopWatcher();
+            EXPECT_EQ(program.next("PLACE"), "PLACE bar");
+            startWatcher();
+            EXPECT_EQ(program.next("PLACE"), "PLACE notifier");
+            service = theOneItem(program.pid());
+        }
+        activateAt(program, service, QPoint(100, 500));
+
+        if (QStandardPaths::findExecutable("trayer").isEmpty()) {
+            stopWatcher();
+            continue;
+        }
+        QProcess tray;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.display);
+        tray.setProcessEnvironment(env);
+        tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        ASSERT_TRUE(tray.waitForStarted(5000));
+        ASSERT_TRUE(processEventsUntil([&] { return x.hasTray(); })) << "the XEmbed tray did not start";
+        stopWatcher();
+        std::string place = program.next("PLACE");
+        if (place == "PLACE tray")
+            EXPECT_FALSE(program.next("EMBEDDED").empty()) << "the item went into a tray icon that no tray shows";
+        else
+            EXPECT_EQ(place, "PLACE bar");
+        tray.terminate();  // by its pid
+        if (!tray.waitForFinished(5000)) tray.kill(), tray.waitForFinished(5000);
+        // The server lets the selection go a moment after the tray is gone: the next case's
+        // tray must be the one that has it.
+        EXPECT_TRUE(processEventsUntil([&] { return !x.hasTray(); }));
+    }
 }
 
 }  // namespace

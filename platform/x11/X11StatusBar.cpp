@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMouseEvent>
@@ -62,14 +63,34 @@ private:
     std::function<void()> clicked_;
 };
 
+bool watcherOnSessionBus() {
+    if (!StatusNotifierItem::sessionBusKnown()) return false;
+    auto* names = QDBusConnection::sessionBus().interface();
+    return names && names->isServiceRegistered(QString::fromLatin1(StatusNotifierItem::watcherService));
+}
+
 }  // namespace
+
+bool X11StatusBar::qtTrayIconsAreXEmbed() {
+    // Qt's choice is made here, before the first icon, with a look at the bus on either side.
+    static const bool xembed = [] {
+        if (watcherOnSessionBus()) return false;
+        QSystemTrayIcon::isSystemTrayAvailable();
+        // A watcher that came meanwhile may have been seen: Qt's choice is not known then.
+        return !watcherOnSessionBus();
+    }();
+    return xembed;
+}
+
+bool X11StatusBar::xembedTrayAvailable() { return qtTrayIconsAreXEmbed() && QSystemTrayIcon::isSystemTrayAvailable(); }
 
 struct X11StatusBar::Shown {
     std::unique_ptr<StatusItem> item;
-    std::unique_ptr<QSystemTrayIcon> icon;
+    std::unique_ptr<QSystemTrayIcon> icon;  // null where Qt's tray icons are not XEmbed icons
     std::unique_ptr<BarWidget> bar;
     std::unique_ptr<StatusNotifierItem> notifier;
     std::optional<StatusIconLook> look;  // what the tray icon shows now
+    bool menuFromBar = false;            // the open menu hangs from the bar
 };
 
 std::optional<QDBusConnection> X11StatusBar::sessionNotifierBus() {
@@ -81,7 +102,7 @@ X11StatusBar::X11StatusBar(const Appearance& appearance, std::unique_ptr<MenuPre
                            X11Connection* connection, std::optional<QDBusConnection> notifierBus)
     : appearance_(appearance), presenter_(std::move(presenter)), connection_(connection),
       notifierBus_(std::move(notifierBus)), context_(std::make_unique<QObject>()) {
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    trayAvailable_ = xembedTrayAvailable();
     watchTray();
     if (connection_) {
         // Panels coming, going or moving change the work area. It is read again when next needed.
@@ -124,13 +145,15 @@ StatusItem& X11StatusBar::statusItem(double length) {
     auto shown = std::make_unique<Shown>();
     shown->item = std::make_unique<StatusItem>(length);
     StatusItem* item = shown->item.get();
-    shown->icon = std::make_unique<QSystemTrayIcon>();
-    QObject::connect(shown->icon.get(), &QSystemTrayIcon::activated, context_.get(),
-                     [this, item](QSystemTrayIcon::ActivationReason reason) {
-                         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
-                             reason == QSystemTrayIcon::MiddleClick)
-                             click(*item);
-                     });
+    if (qtTrayIconsAreXEmbed()) {
+        shown->icon = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(shown->icon.get(), &QSystemTrayIcon::activated, context_.get(),
+                         [this, item](QSystemTrayIcon::ActivationReason reason) {
+                             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
+                                 reason == QSystemTrayIcon::MiddleClick)
+                                 click(*item);
+                         });
+    }
     shown->bar = std::make_unique<BarWidget>(*item, appearance_, [this, item] { click(*item); });
     if (notifierBus_) {
         StatusNotifierItem::Options options;
@@ -159,7 +182,7 @@ X11StatusBar::Place X11StatusBar::placeOf(const StatusItem& item) const {
     // While the watcher has not answered yet the item is nowhere, rather than in two places.
     if (shown && shown->notifier && (shown->notifier->isShown() || shown->notifier->isPending()))
         return Place::notifier;
-    return trayAvailable_ ? Place::tray : Place::bar;
+    return trayAvailable_ && shown && shown->icon ? Place::tray : Place::bar;
 }
 
 StatusNotifierItem* X11StatusBar::notifierItem(const StatusItem& item) const {
@@ -195,12 +218,12 @@ void X11StatusBar::refresh(Shown& shown) {
     auto look = statusIconLook(item, text);
     if (look != shown.look) {
         QIcon icon = statusIcon(look);
-        shown.icon->setIcon(icon);
+        if (shown.icon) shown.icon->setIcon(icon);
         if (shown.notifier) shown.notifier->setIcon(icon);
         shown.look = std::move(look);
     }
     QString tip = statusToolTip(item);
-    if (tip != shown.icon->toolTip()) shown.icon->setToolTip(tip);
+    if (shown.icon && tip != shown.icon->toolTip()) shown.icon->setToolTip(tip);
     if (shown.notifier) shown.notifier->setToolTip(tip);
 
     // The bars line up leftwards from the top right corner, the first item rightmost.
@@ -219,31 +242,19 @@ void X11StatusBar::refresh(Shown& shown) {
 }
 
 void X11StatusBar::place(Shown& shown) {
-    switch (placeOf(*shown.item)) {
-        case Place::notifier:
-            shown.bar->hide();
-            shown.icon->hide();
-            break;
-        case Place::tray:
-            shown.bar->hide();
-            shown.icon->show();
-            break;
-        case Place::bar:
-            shown.icon->hide();
-            shown.bar->show();
-            shown.bar->raise();
-            break;
-    }
+    auto where = placeOf(*shown.item);
+    if (shown.icon) shown.icon->setVisible(where == Place::tray);
+    shown.bar->setVisible(where == Place::bar);
+    if (where == Place::bar) shown.bar->raise();
 }
 
 void X11StatusBar::placeAll() {
-    // Qt's answer follows a StatusNotifier watcher too, when it took that path at start.
-    trayAvailable_ = QSystemTrayIcon::isSystemTrayAvailable();
+    trayAvailable_ = xembedTrayAvailable();
     for (auto& shown : items_) {
-        bool wasBar = shown->bar->isVisible();
         place(*shown);
-        // A menu hanging from a bar that went away closes with it.
-        if (wasBar != shown->bar->isVisible())
+        // A menu hanging from a bar that went away closes with it; one the host opened at its
+        // point stays (the host may ask as soon as it has the item, before the bar went).
+        if (shown->menuFromBar && !shown->bar->isVisible())
             if (auto* menu = shown->item->menu()) menu->cancelTracking();
     }
 }
@@ -262,7 +273,7 @@ void X11StatusBar::notifierRequested(StatusItem& item, QPoint at) {
 }
 
 void X11StatusBar::trayAvailabilityChanged() {
-    bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    bool available = xembedTrayAvailable();
     watchTray();
     if (available == trayAvailable_) return;
     trayAvailable_ = available;
@@ -342,7 +353,7 @@ Rect X11StatusBar::anchorFor(const Shown& shown) const {
         Point pointer = toGlobal(QCursor::pos(), primary);
         return Rect{pointer.x, pointer.y, 1, 1};
     }
-    QRect geometry = shown.icon->geometry();
+    QRect geometry = shown.icon ? shown.icon->geometry() : QRect();
     if (geometry.isValid() && !geometry.isEmpty()) return toGlobal(geometry, primary);
     // A tray that does not tell where its icon is: the menu opens at the pointer.
     Point pointer = toGlobal(QCursor::pos(), primary);
@@ -361,6 +372,7 @@ void X11StatusBar::click(StatusItem& item) {
         if (auto* open = other->item->menu(); open && open != menu) open->cancelTracking();
     Rect anchor = anchorFor(*shown);
     BarWidget* bar = shown->bar.get();
+    shown->menuFromBar = placeOf(item) == Place::bar;
     menu->onTrackingChanged = [bar](bool) { bar->update(); };
     menu->popUp(anchor, workAreaFor(anchor, monitorAreas(), anchor), presenter_.get());
 }
@@ -374,6 +386,7 @@ bool X11StatusBar::popUpMenu(StatusItem& item, Point location) {
     // Inside the work area of the pointer's monitor, on the side of the pointer with room.
     Rect anchor{location.x, location.y, 1, 1};
     BarWidget* bar = shown->bar.get();
+    shown->menuFromBar = false;
     menu->onTrackingChanged = [bar](bool) { bar->update(); };
     menu->popUp(anchor, workAreaFor(anchor, monitorAreas(), anchor), presenter_.get());
     return true;

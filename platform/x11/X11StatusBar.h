@@ -2,7 +2,8 @@
 // The status bar on an X11 desktop. Each item is a tray icon showing the item's button as a
 // small square: a StatusNotifierItem of its own while a StatusNotifier watcher with a host is
 // on the session bus (it follows a watcher that comes later or comes back), else an XEmbed tray
-// icon through QSystemTrayIcon; while no tray runs it is a
+// icon through QSystemTrayIcon (only where Qt's tray icons are XEmbed icons: never a second
+// StatusNotifierItem of Qt's beside the item's own); while no tray runs it is a
 // small always-on-top bar of its own at the top right of the primary screen, as wide as its
 // title, so that the item is always somewhere (it follows that work area as panels and screens
 // change). A tray that appears or goes later is followed. A click on the icon or the bar opens
@@ -49,6 +50,7 @@ public:
 
     enum class Place { notifier, tray, bar };
     Place placeOf(const StatusItem& item) const;
+    // The item's XEmbed tray icon (null where Qt's tray icons are not XEmbed icons).
     QSystemTrayIcon* trayIcon(const StatusItem& item) const;
     QWidget* barWindow(const StatusItem& item) const;
     // The item's StatusNotifierItem (null without a bus to put it on).
@@ -62,7 +64,15 @@ public:
     // Redraws every item now (changes are otherwise drawn on the next turn of the event loop).
     void refreshNow();
 
+    // Whether Qt's tray icons are XEmbed icons in this process. Qt decides once per process, at
+    // its first tray icon: StatusNotifierItems of its own when a watcher with a host was on the
+    // session bus then (they would stand beside this bar's own, and open the menu at the
+    // pointer), else XEmbed icons. False also when a watcher came while Qt decided.
+    static bool qtTrayIconsAreXEmbed();
+
 private:
+    // Whether an XEmbed tray runs, where Qt's tray icons are XEmbed icons.
+    static bool xembedTrayAvailable();
     struct Shown;
     Shown* find(const StatusItem& item) const;
     void scheduleRefresh();
