@@ -9,7 +9,9 @@ namespace platform::wayland {
 
 namespace {
 constexpr const char* kNameSpace = "zonelet-corner";
-}
+// Where the pointer is taken to be once it left a corner sensor: past any corner zone.
+constexpr double kCornerLeftAt = 16;
+}  // namespace
 
 LayerCornerSensor::LayerCornerSensor(WaylandConnection& connection) : connection_(connection) {
     connection_.onPointerEnter = [this](wl_surface* s, double, double) {
@@ -66,6 +68,10 @@ void XCornerSensor::enterEvent(QEnterEvent*) {
     if (onEnter) onEnter();
 }
 
+void XCornerSensor::leaveEvent(QEvent*) {
+    if (onLeave) onLeave();
+}
+
 void XCornerSensor::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -89,6 +95,15 @@ void SensedEvents::pointerSensedAt(Point location) {
         handler(moved);
         return true;
     });
+}
+
+void SensedEvents::pointerReachedCorner(const Screens& screens) {
+    if (auto main = screens.mainScreenFrame()) pointerSensedAt({main->minX(), main->maxY()});
+}
+
+void SensedEvents::pointerLeftCorner(const Screens& screens) {
+    if (auto main = screens.mainScreenFrame())
+        pointerSensedAt({main->minX() + kCornerLeftAt, main->maxY() - kCornerLeftAt});
 }
 
 Point SensedEvents::mouseLocation() const { return inner_.mouseLocation(); }

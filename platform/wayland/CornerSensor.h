@@ -7,7 +7,7 @@
 //  - XCornerSensor: a 2x2 override-redirect X window there that takes input: the compositor then
 //    hands the pointer to Xwayland at the corner, even over a full-screen Wayland window (mutter).
 // Each takes the clicks on its four pixels and nowhere else.
-// SensedEvents passes the layer sensor's news to the program's pointer monitors as moves.
+// SensedEvents passes a sensor's news to the program's pointer monitors as moves.
 
 #include <QWidget>
 #include <functional>
@@ -15,6 +15,7 @@
 
 #include "platform/EventMonitors.h"
 #include "platform/Events.h"
+#include "platform/Screens.h"
 #include "platform/wayland/OverlaySurface.h"
 #include "platform/wayland/WaylandConnection.h"
 
@@ -46,10 +47,14 @@ public:
     // At the top-left of Qt's primary screen; re-placed when the screens change.
     XCornerSensor();
 
+    // The pointer reached the corner / left the sensor (where Xwayland's pointer then stays,
+    // however far the real one goes).
     std::function<void()> onEnter;
+    std::function<void()> onLeave;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -64,6 +69,10 @@ public:
     // The pointer is at that point (global coordinates, y up): moves to every global monitor
     // that asks for them.
     void pointerSensedAt(Point location);
+    // A corner sensor's news: the pointer at the main screen's corner, or past the corner's zone
+    // once it left the sensor, so that its next arrival counts again.
+    void pointerReachedCorner(const Screens& screens);
+    void pointerLeftCorner(const Screens& screens);
 
     void post(CGEvent event, int tapLocation) override { inner_.post(std::move(event), tapLocation); }
     std::shared_ptr<EventTap> tapCreate(int location, int placement, int options, std::uint64_t eventMask,

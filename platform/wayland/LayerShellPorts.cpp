@@ -6,8 +6,6 @@
 namespace platform::wayland {
 
 namespace {
-// Where the pointer is taken to be once it left the corner sensor: past any corner zone.
-constexpr double kCornerLeftAt = 16;
 
 LayerShellWindowHost::Options layerOptions(x11::X11WindowHost& x11Windows,
                                            std::function<std::optional<std::uint64_t>()> currentSpace) {
@@ -24,14 +22,8 @@ LayerShellPorts::LayerShellPorts(WaylandConnection& connection, x11::X11WindowHo
                                  const Screens& screens, std::function<std::optional<std::uint64_t>()> currentSpace)
     : windows(connection, layerOptions(x11Windows, std::move(currentSpace))), events(x11Events), corner(connection) {
     x11Windows.setShownElsewhere([](const Window& w) { return drawnAsLayerSurface(w); });
-    corner.onEnter = [this, &screens] {
-        if (auto main = screens.mainScreenFrame()) events.pointerSensedAt({main->minX(), main->maxY()});
-    };
-    // Past the corner's zone: the next arrival counts again.
-    corner.onLeave = [this, &screens] {
-        if (auto main = screens.mainScreenFrame())
-            events.pointerSensedAt({main->minX() + kCornerLeftAt, main->maxY() - kCornerLeftAt});
-    };
+    corner.onEnter = [this, &screens] { events.pointerReachedCorner(screens); };
+    corner.onLeave = [this, &screens] { events.pointerLeftCorner(screens); };
 }
 
 }  // namespace platform::wayland

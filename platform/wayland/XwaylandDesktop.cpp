@@ -3,35 +3,25 @@
 
 #include <cstdlib>
 
-#include "platform/wayland/CornerSensor.h"
+#include "platform/Services.h"
 #include "platform/wayland/WaylandConnection.h"
 
 namespace platform::wayland {
 
-namespace {
-
-class WithCornerWindow : public DesktopBackend {
-public:
-    explicit WithCornerWindow(std::unique_ptr<DesktopBackend> x11) : x11_(std::move(x11)) {}
-    void fill(Services& services) override { x11_->fill(services); }
-    void publishChosenNames(const std::map<std::string, std::string, std::less<>>& names) override {
-        x11_->publishChosenNames(names);
-    }
-    void followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) override {
-        x11_->followOutsideRenames(std::move(renamed));
-    }
-
-private:
-    std::unique_ptr<DesktopBackend> x11_;
-    XCornerSensor cornerSensor_;
-};
-
-}  // namespace
+void XwaylandCornerDesktop::fill(Services& services) {
+    x11_->fill(services);
+    if (!services.events || !services.screens) return;
+    events_.emplace(*services.events);
+    services.events = &*events_;
+    const Screens& screens = *services.screens;
+    sensor_.onEnter = [this, &screens] { events_->pointerReachedCorner(screens); };
+    sensor_.onLeave = [this, &screens] { events_->pointerLeftCorner(screens); };
+}
 
 std::unique_ptr<DesktopBackend> withXwaylandCorner(std::unique_ptr<DesktopBackend> x11) {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     if (!x11 || !display || !*display || WaylandConnection::open()) return x11;
-    return std::make_unique<WithCornerWindow>(std::move(x11));
+    return std::make_unique<XwaylandCornerDesktop>(std::move(x11));
 }
 
 }  // namespace platform::wayland

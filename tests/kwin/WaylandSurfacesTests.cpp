@@ -3,6 +3,8 @@
 // reaching the pointer monitors, and, on a real compositor with a layer shell (under
 // scripts/kwin-desktop), the surfaces a label gets as it is shown, moves between desktops and fades.
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QWidget>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include "platform/Window.h"
 #include "platform/wayland/CornerSensor.h"
 #include "platform/wayland/LayerShellWindowHost.h"
+#include "platform/wayland/XwaylandDesktop.h"
 #include "platform/wayland/WaylandConnection.h"
 
 using namespace platform::wayland;
@@ -87,6 +90,47 @@ TEST(WaylandSurfaces, TheSensorsPointerReachesTheMoveMonitorsOnly) {
     moveMonitor.reset();
     events.pointerSensedAt({16, 784});
     EXPECT_EQ(moves.size(), 1u);
+}
+
+// On Xwayland without a layer shell (mutter) the corner is an X window: when the pointer leaves
+// it for a Wayland window, Xwayland's pointer stays at the corner and no X move says otherwise.
+// Each arrival after a leave reaches the move monitors as a move into the corner, each leave as
+// one out of its zone, so that the hot corner opens on every arrival, not on the first only.
+TEST(WaylandSurfaces, EveryArrivalAtTheXwaylandCornerAfterALeaveIsAMoveIntoTheCorner) {
+    struct MainScreen : platform::Screens {
+        std::vector<platform::Rect> screenFrames() const override { return {{0, 0, 1280, 800}}; }
+        std::optional<platform::Rect> mainScreenFrame() const override { return platform::Rect{0, 0, 1280, 800}; }
+    };
+    struct X11Desktop : platform::DesktopBackend {
+        QuietEvents events;
+        MainScreen screens;
+        void fill(platform::Services& s) override {
+            s.events = &events;
+            s.screens = &screens;
+        }
+    };
+    XwaylandCornerDesktop desktop(std::make_unique<X11Desktop>());
+    platform::Services services;
+    desktop.fill(services);
+    ASSERT_NE(services.events, nullptr);
+    std::vector<platform::Point> moves;
+    auto monitor = services.events->addGlobalMonitor(platform::nsevent::maskMouseMoved,
+                                                     [&](const platform::InputEvent& e) { moves.push_back(e.location); });
+    // Within the hot corner's zone of the main screen's top-left corner (y up: 800 is the top).
+    auto inCorner = [](platform::Point p) { return p.x <= 5 && p.y >= 800 - 5; };
+    auto& sensor = desktop.sensor();
+    for (int arrival = 0; arrival < 3; ++arrival) {
+        SCOPED_TRACE("arrival " + std::to_string(arrival + 1));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(&sensor, &enter);
+        ASSERT_FALSE(moves.empty()) << "the arrival was no move";
+        EXPECT_TRUE(inCorner(moves.back())) << moves.back().x << "," << moves.back().y;
+        std::size_t before = moves.size();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&sensor, &leave);
+        ASSERT_GT(moves.size(), before) << "the leave was no move";
+        EXPECT_FALSE(inCorner(moves.back())) << moves.back().x << "," << moves.back().y;
+    }
 }
 
 // The inner host: numbers and Spaces, no windows of its own.
