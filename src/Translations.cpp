@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace zonelet {
@@ -54,6 +55,10 @@ Translations::Translations(const QStringList& languages) {
             return;
         }
     }
+}
+
+Translations Translations::forDesktop(bool real) {
+    return Translations(real ? QLocale::system().uiLanguages() : QStringList());
 }
 
 Translations::~Translations() {

@@ -23,6 +23,10 @@ public:
     Translations(const Translations&) = delete;
     Translations& operator=(const Translations&) = delete;
 
+    // The user's languages (the locale's, LANGUAGE first) on a real desktop; none on the
+    // simulated one, whose texts stay as written.
+    static Translations forDesktop(bool real);
+
     // The language the program's texts are shown in ("de"), or empty for the texts as written.
     const QString& language() const { return language_; }
 
