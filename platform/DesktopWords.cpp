@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DesktopWords.h"
+#include "platform/Translation.h"
 
 namespace platform {
 
@@ -27,23 +28,30 @@ const DesktopWords& DesktopWords::specified() {
 
 DesktopWords DesktopWords::trayDesktop(std::string_view logFile) {
     return DesktopWords{
-        .statusItemTab = "Tray Icon",
-        .statusItemWidth = "Width Without a Tray:",
-        .showNameInStatusItem = "Show desktop name on the tray icon",
-        .instantSwitch = "Instant switch (no stepping through the desktops between)",
-        .transitionOpacity = "Opacity While Switching:",
-        .showLabelDuringTransition = "Show desktop label while switching desktops",
-        .heatMapNote = "The desktop you last clicked or typed on glows hottest, so the overview shows you at a glance "
-                       "where you came from. Switching past a desktop doesn't warm it. The same colors tint the dots "
-                       "in the tray icon's menu.",
-        .themeNote = "Themes restyle this window and the tray icon's menu. Desktop labels keep their Heat Colors "
-                     "palette and the tray icon keeps its Colors-tab colors \u2014 themes leave those alone.",
-        .manualLogHeader = "The log file",
-        .manualLogNote = logFile.empty() ? "Zonelet keeps no log file here: it has no home directory to keep one in."
-                                         : "Zonelet writes its log to the file below. To read its latest lines in a "
-                                           "terminal, run:",
+        .statusItemTab = platform::translated("Preferences", "Tray Icon"),
+        .statusItemWidth = platform::translated("Preferences", "Width Without a Tray:"),
+        .showNameInStatusItem = platform::translated("Preferences", "Show desktop name on the tray icon"),
+        .instantSwitch = platform::translated("Preferences", "Instant switch (no stepping through the desktops between)"),
+        .transitionOpacity = platform::translated("Preferences", "Opacity While Switching:"),
+        .showLabelDuringTransition = platform::translated("Preferences", "Show desktop label while switching desktops"),
+        .heatMapNote = platform::translated(
+            "Preferences",
+            "The desktop you last clicked or typed on glows hottest, so the overview shows you at a glance where you "
+            "came from. Switching past a desktop doesn't warm it. The same colors tint the dots in the tray icon's "
+            "menu."),
+        .themeNote = platform::translated(
+            "Preferences",
+            "Themes restyle this window and the tray icon's menu. Desktop labels keep their Heat Colors palette and "
+            "the tray icon keeps its Colors-tab colors \u2014 themes leave those alone."),
+        .manualLogHeader = platform::translated("Preferences", "The log file"),
+        .manualLogNote =
+            logFile.empty()
+                ? platform::translated("Preferences",
+                                       "Zonelet keeps no log file here: it has no home directory to keep one in.")
+                : platform::translated("Preferences", "Zonelet writes its log to the file below. To read its latest "
+                                                      "lines in a terminal, run:"),
         .logCommand = logFile.empty() ? std::string() : "tail -n 200 " + shellQuoted(logFile),
-        .runInsteadNote = "Read the log file in a terminal instead:",
+        .runInsteadNote = platform::translated("Diagnostics", "Read the log file in a terminal instead:"),
         .logFile = std::string(logFile),
     };
 }

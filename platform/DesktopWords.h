@@ -33,7 +33,7 @@ struct DesktopWords {
     // The specified texts, as the simulated desktop shows them.
     static const DesktopWords& specified();
     // A desktop with a tray for the status item and the program's own overview for the hot
-    // corner, its log in `logFile`.
+    // corner, its log in `logFile`; in the user's language where a translation is installed.
     static DesktopWords trayDesktop(std::string_view logFile);
 };
 

@@ -1,9 +1,12 @@
 #include "DiagnosticLog.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QUrl>
+#include <algorithm>
+#include <limits>
 
 #include "AppContext.h"
 #include "platform/BackgroundQueue.h"
@@ -11,12 +14,16 @@
 #include "platform/MainQueue.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// One of the texts above, marked for translation, in the user's language.
+std::string inUserLanguage(std::string_view text) { return platform::translated("Diagnostics", text.data()); }
 
 void showStatus(const DiagnosticLog::StatusLine& statusLine, std::string_view text) {
     if (!statusLine) return;
@@ -49,13 +56,13 @@ std::string DiagnosticLog::gatherDiagnosticLog(platform::ProcessLauncher& launch
     started.process->waitUntilExit();  // how it ended is in what it printed
     // Lossy, not all-or-nothing: one bad byte must not turn a whole log into "no output".
     auto text = decodeLossily(bytes);
-    if (text.empty()) return std::string(noOutputText);
+    if (text.empty()) return inUserLanguage(noOutputText);
     return text;
 }
 
 std::string DiagnosticLog::gatherDiagnosticLog() {
     auto* launcher = services().processes;
-    if (!launcher) return failureText("This system cannot start other programs.");
+    if (!launcher) return failureText(platform::translated("Diagnostics", "This system cannot start other programs."));
     return gatherDiagnosticLog(*launcher);
 }
 
@@ -66,12 +73,17 @@ std::string DiagnosticLog::failureText(std::string_view errorDescription) {
 }
 
 std::string DiagnosticLog::failureText(std::string_view errorDescription, const platform::DesktopWords& words) {
-    return "Failed to run log command: " + std::string(errorDescription) + "\n\n" + words.runInsteadNote + "\n" +
+    auto failed = QCoreApplication::translate("Diagnostics", "Failed to run log command: %1")
+                      .arg(QString::fromUtf8(errorDescription.data(), static_cast<qsizetype>(errorDescription.size())));
+    return failed.toStdString() + "\n\n" + words.runInsteadNote + "\n" +
            words.logCommand;
 }
 
 std::string DiagnosticLog::copiedStatus(std::size_t lineCount) {
-    return "Copied " + std::to_string(lineCount) + " log line" + (lineCount == 1 ? "" : "s") + " to clipboard.";
+    // The English form for the count picks the text; a translation has its language's forms.
+    int count = static_cast<int>(std::min<std::size_t>(lineCount, std::numeric_limits<int>::max()));
+    return count == 1 ? platform::translated("Diagnostics", "Copied %n log line to clipboard.", nullptr, count)
+                      : platform::translated("Diagnostics", "Copied %n log lines to clipboard.", nullptr, count);
 }
 
 std::size_t DiagnosticLog::countLines(std::string_view text) {
@@ -142,7 +154,7 @@ std::string DiagnosticLog::decodeLossily(std::string_view bytes) {
 }
 
 void DiagnosticLog::copyDiagnosticLog(QAbstractButton* button, StatusLine statusLine) {
-    showStatus(statusLine, gatheringStatus);
+    showStatus(statusLine, inUserLanguage(gatheringStatus));
     if (button) button->setEnabled(false);
 
     const auto& s = services();
@@ -159,7 +171,7 @@ void DiagnosticLog::copyDiagnosticLog(QAbstractButton* button, StatusLine status
     // A copy: the gather may outlive the backend whose words they are.
     auto gather = [launcher, mainQueue, words = desktopWords(), finish = std::move(finish)]() mutable {
         auto text = launcher ? gatherDiagnosticLog(*launcher, words)
-                             : failureText("This system cannot start other programs.", words);
+                             : failureText(platform::translated("Diagnostics", "This system cannot start other programs."), words);
         if (mainQueue)
             mainQueue->async([finish = std::move(finish), text = std::move(text)] { finish(text); });
     };
@@ -171,7 +183,7 @@ void DiagnosticLog::copyDiagnosticLog(QAbstractButton* button, StatusLine status
 
 void DiagnosticLog::copyLogCommand(const StatusLine& statusLine) {
     copyToPasteboard(services().pasteboard, shellCommand());
-    showStatus(statusLine, commandCopiedStatus);
+    showStatus(statusLine, inUserLanguage(commandCopiedStatus));
 }
 
 bool DiagnosticLog::openLogFile(const StatusLine& statusLine) {
@@ -180,7 +192,7 @@ bool DiagnosticLog::openLogFile(const StatusLine& statusLine) {
     auto* workspace = services().workspace;
     std::string address = QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString();
     bool opened = workspace && workspace->openURL(address);
-    if (!opened) showStatus(statusLine, openFailedStatus);
+    if (!opened) showStatus(statusLine, inUserLanguage(openFailedStatus));
     return opened;
 }
 

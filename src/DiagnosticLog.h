@@ -3,6 +3,7 @@
 // with the system's log tool and put them on the pasteboard for a problem report, or put the
 // command that does the same from a terminal there.
 
+#include <QtGlobal>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -28,10 +29,11 @@ public:
     // command that shows the log file).
     static const std::string& shellCommand();
 
-    static constexpr std::string_view gatheringStatus = "Gathering log\u2026";
-    static constexpr std::string_view commandCopiedStatus = "Command copied to clipboard.";
+    static constexpr std::string_view gatheringStatus = QT_TRANSLATE_NOOP("Diagnostics", "Gathering log\u2026");
+    static constexpr std::string_view commandCopiedStatus =
+        QT_TRANSLATE_NOOP("Diagnostics", "Command copied to clipboard.");
     static constexpr std::string_view noOutputText =
-        "(no log output \u2014 make sure you reproduced the issue recently)";
+        QT_TRANSLATE_NOOP("Diagnostics", "(no log output \u2014 make sure you reproduced the issue recently)");
 
     // Runs the query to the end and returns the text to copy. Never fails: a tool that cannot
     // be started yields failureText, a tool that prints nothing yields noOutputText, and its
@@ -64,7 +66,7 @@ public:
     // Opens the desktop's log file in the program the desktop opens such files with; says so
     // when it cannot. False where the log is no file.
     static bool openLogFile(const StatusLine& statusLine);
-    static constexpr std::string_view openFailedStatus = "Could not open the log file.";
+    static constexpr std::string_view openFailedStatus = QT_TRANSLATE_NOOP("Diagnostics", "Could not open the log file.");
 };
 
 }  // namespace zonelet

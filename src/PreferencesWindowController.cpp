@@ -172,7 +172,7 @@ void PreferencesWindowController::close() {
 }
 
 std::string tabTitle(const PreferencesTabInfo& tab) {
-    return tab.desktopTitle ? desktopWords().*tab.desktopTitle : std::string(tab.title);
+    return tab.desktopTitle ? desktopWords().*tab.desktopTitle : platform::translated("Preferences", tab.title.data());
 }
 
 std::vector<TabItem> PreferencesWindowController::tabItems() {

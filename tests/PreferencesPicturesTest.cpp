@@ -1,7 +1,7 @@
 // Every theme on every tab, in both appearances, drawn to PNG files (in prefs-pictures/ of the
 // build tree) and checked as a user would look at them: no control past the card's 20-point
-// inset, no title cut short, nothing overlapping; with plain, long and many desktop names, in the
-// installed font and in a wider one.
+// inset, no title cut short, nothing overlapping; with plain, long and many desktop names, and as
+// a German user sees them on a real desktop, in the installed font and in a wider one.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -9,17 +9,21 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "DesignSystem.h"
 #include "PreferencesStore.h"
 #include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "SpaceManager.h"
+#include "Translations.h"
+#include "platform/DesktopWords.h"
 #include "platform/Fonts.h"
 
 namespace {
@@ -98,6 +102,8 @@ struct Fixture {
     const char* name;
     int desktops;
     std::vector<std::string> names;  // given to the first desktops
+    // A real desktop with a tray, as a German user sees it: its words, translated.
+    bool germanTrayDesktop = false;
 };
 
 const Fixture kFixtures[] = {
@@ -105,6 +111,7 @@ const Fixture kFixtures[] = {
     {"long", 5, {"Mail and Calendar", "Design Review Board", "Quarterly Planning and Budget Review",
                  "\u4ed5\u4e8b\u3068\u30e1\u30fc\u30eb", "Music \U0001F3B5"}},
     {"many", 24, {"Mail and Calendar"}},
+    {"german", 4, {"E-Mail und Kalender"}, true},
 };
 
 struct Case {
@@ -126,6 +133,17 @@ protected:
 TEST_P(PreferencesPicturesTest, EveryTabOfEveryThemeKeepsItsInsetAndWholeTitles) {
     auto& fixture = *GetParam().fixture;
     addDisplay(fixture.desktops);
+    std::optional<Translations> translations;
+    std::optional<platform::DesktopWords> words;
+    if (fixture.germanTrayDesktop) {
+        translations.emplace(QStringList{"de"});
+        words = platform::DesktopWords::trayDesktop("/home/anna/.local/state/zonelet/zonelet.log");
+        auto services = world->services();
+        services.words = &*words;
+        context_ = std::make_unique<AppContext>(services);
+    }
+    // The context goes before the words and the translation it was given.
+    auto contextFirst = qScopeGuard([this] { resetContext(); });
     context();
     auto& manager = SpaceManager::shared();
     manager.reload();
@@ -225,8 +243,9 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
 // Inter is the font the project installs; DejaVu Sans is a wider fallback a desktop may have.
 INSTANTIATE_TEST_SUITE_P(Fixtures, PreferencesPicturesTest,
                          testing::Values(Case{&kFixtures[0], "Inter"}, Case{&kFixtures[1], "Inter"},
-                                         Case{&kFixtures[2], "Inter"}, Case{&kFixtures[0], "DejaVu Sans"},
-                                         Case{&kFixtures[1], "DejaVu Sans"}, Case{&kFixtures[2], "DejaVu Sans"}),
+                                         Case{&kFixtures[2], "Inter"}, Case{&kFixtures[3], "Inter"},
+                                         Case{&kFixtures[0], "DejaVu Sans"}, Case{&kFixtures[1], "DejaVu Sans"},
+                                         Case{&kFixtures[2], "DejaVu Sans"}, Case{&kFixtures[3], "DejaVu Sans"}),
                          caseName);
 
 }  // namespace

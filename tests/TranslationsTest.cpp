@@ -2,14 +2,20 @@
 // Which of the user's languages the program's texts are shown in, and the texts a real desktop
 // shows in German once the translation is installed (tests otherwise run without one).
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "MenuBarController.h"
+#include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "Translations.h"
+#include "platform/DesktopWords.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/qt/QtMenuPresenter.h"
@@ -51,7 +57,48 @@ TEST(TranslationsTest, TheFirstLanguageThatIsEnglishOrTranslatedDecides) {
     }
 }
 
-class GermanDesktopTest : public testing_support::SimTest {};
+class GermanDesktopTest : public testing_support::SimTest {
+protected:
+    // Every text of every tab, the tabs' titles first, on a desktop with a tray, in the language
+    // installed at the time.
+    std::vector<std::string> preferencesTexts() {
+        auto words = platform::DesktopWords::trayDesktop("/home/anna/.local/state/zonelet/zonelet.log");
+        auto services = world->services();
+        services.words = &words;
+        context_ = std::make_unique<zonelet::AppContext>(services);
+        std::vector<std::string> out;
+        auto items = zonelet::PreferencesWindowController::shared().tabItems();
+        for (auto& item : items) out.push_back(item.label);
+        for (auto& item : items) {
+            for (auto* label : item.view->findChildren<QLabel*>()) out.push_back(label->text().toStdString());
+            for (auto* button : item.view->findChildren<QAbstractButton*>()) out.push_back(button->text().toStdString());
+            for (auto* field : item.view->findChildren<QLineEdit*>()) out.push_back(field->text().toStdString());
+            delete item.view;
+        }
+        resetContext();
+        return out;
+    }
+};
+
+TEST_F(GermanDesktopTest, EveryTextOfThePreferencesReadsInGerman) {
+    addDisplay(2);
+    auto english = preferencesTexts();
+    Translations translations({"de-DE", "de"});
+    auto german = preferencesTexts();
+    ASSERT_GE(german.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(german.begin(), german.begin() + 6),
+              (std::vector<std::string>{"Beschriftung", "Farben", "Tray-Symbol", "Thema", "Diagnose", "\u00dcber"}));
+    for (const char* text : {"Arbeitsfl\u00e4che 2:", "Zonelet bei der Anmeldung starten", "Protokolldatei \u00f6ffnen",
+                             "Diagnoseprotokoll in die Zwischenablage kopieren"})
+        EXPECT_NE(std::find(german.begin(), german.end(), text), german.end()) << text;
+    // What reads the same in both is a value (a path, a command, a version, a name) or a word
+    // German shares.
+    const std::set<std::string> same{"Version:", "Website:", "Palette:", "Zonelet", ""};
+    std::set<std::string> englishTexts(english.begin(), english.end());
+    for (auto& text : german)
+        if (englishTexts.count(text) && !same.count(text) && text.find(' ') != std::string::npos)
+            ADD_FAILURE() << "not translated: \"" << text << "\"";
+}
 
 // The tray's menu as a German user on a real desktop reads it.
 TEST_F(GermanDesktopTest, TheMenuReadsInGerman) {

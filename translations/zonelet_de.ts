@@ -13,6 +13,51 @@
     </message>
 </context>
 <context>
+    <name>Diagnostics</name>
+    <message>
+        <source>This system cannot start other programs.</source>
+        <translation>Dieses System kann keine anderen Programme starten.</translation>
+    </message>
+    <message>
+        <source>Failed to run log command: %1</source>
+        <translation>Der Protokollbefehl ließ sich nicht ausführen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n log line to clipboard.</source>
+        <translation>
+            <numerusform>%n Protokollzeile in die Zwischenablage kopiert.</numerusform>
+            <numerusform>%n Protokollzeilen in die Zwischenablage kopiert.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Copied %n log lines to clipboard.</source>
+        <translation>
+            <numerusform>%n Protokollzeile in die Zwischenablage kopiert.</numerusform>
+            <numerusform>%n Protokollzeilen in die Zwischenablage kopiert.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Gathering log…</source>
+        <translation>Protokoll wird gesammelt …</translation>
+    </message>
+    <message>
+        <source>Command copied to clipboard.</source>
+        <translation>Befehl in die Zwischenablage kopiert.</translation>
+    </message>
+    <message>
+        <source>(no log output — make sure you reproduced the issue recently)</source>
+        <translation>(keine Protokollausgabe – führen Sie das Problem kurz zuvor herbei)</translation>
+    </message>
+    <message>
+        <source>Could not open the log file.</source>
+        <translation>Die Protokolldatei ließ sich nicht öffnen.</translation>
+    </message>
+    <message>
+        <source>Read the log file in a terminal instead:</source>
+        <translation>Lesen Sie stattdessen die Protokolldatei in einem Terminal:</translation>
+    </message>
+</context>
+<context>
     <name>Keys</name>
     <message>
         <source>Ctrl+</source>
@@ -128,6 +173,122 @@
     <message>
         <source>Colors</source>
         <translation>Farben</translation>
+    </message>
+    <message>
+        <source>Reporting a problem</source>
+        <translation>Ein Problem melden</translation>
+    </message>
+    <message>
+        <source>If desktop labels misbehave, send a diagnostic log so the issue can be tracked down. Reproduce the problem first, then click the button below and paste the result into your report.</source>
+        <translation>Wenn sich die Beschriftungen der Arbeitsflächen falsch verhalten, senden Sie ein Diagnoseprotokoll, damit sich die Ursache finden lässt. Führen Sie das Problem zuerst herbei, klicken Sie dann auf den Knopf unten und fügen Sie das Ergebnis in Ihren Bericht ein.</translation>
+    </message>
+    <message>
+        <source>Copy Diagnostic Log to Clipboard</source>
+        <translation>Diagnoseprotokoll in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Copy Command</source>
+        <translation>Befehl kopieren</translation>
+    </message>
+    <message>
+        <source>Open Log File</source>
+        <translation>Protokolldatei öffnen</translation>
+    </message>
+    <message>
+        <source>Label Text Size:</source>
+        <translation>Schriftgröße der Beschriftung:</translation>
+    </message>
+    <message>
+        <source>Show desktop label after selection</source>
+        <translation>Beschriftung nach der Auswahl zeigen</translation>
+    </message>
+    <message>
+        <source>Heat Map</source>
+        <translation>Wärmekarte</translation>
+    </message>
+    <message>
+        <source>Warm-tint labels by how recently you used each desktop</source>
+        <translation>Beschriftungen warm tönen, je nachdem, wie kürzlich Sie jede Arbeitsfläche benutzt haben</translation>
+    </message>
+    <message>
+        <source>Heat Colors:</source>
+        <translation>Wärmefarben:</translation>
+    </message>
+    <message>
+        <source>Could not change it: %1</source>
+        <translation>Das ließ sich nicht ändern: %1</translation>
+    </message>
+    <message>
+        <source>Start Zonelet at login</source>
+        <translation>Zonelet bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Beschriftung</translation>
+    </message>
+    <message>
+        <source>Menu Bar</source>
+        <translation>Menüleiste</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Thema</translation>
+    </message>
+    <message>
+        <source>Diagnostics</source>
+        <translation>Diagnose</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Theme:</source>
+        <translation>Thema:</translation>
+    </message>
+    <message>
+        <source>Tray Icon</source>
+        <translation>Tray-Symbol</translation>
+    </message>
+    <message>
+        <source>Width Without a Tray:</source>
+        <translation>Breite ohne Tray:</translation>
+    </message>
+    <message>
+        <source>Show desktop name on the tray icon</source>
+        <translation>Namen der Arbeitsfläche im Tray-Symbol zeigen</translation>
+    </message>
+    <message>
+        <source>Instant switch (no stepping through the desktops between)</source>
+        <translation>Sofort wechseln (ohne die Arbeitsflächen dazwischen zu durchlaufen)</translation>
+    </message>
+    <message>
+        <source>Opacity While Switching:</source>
+        <translation>Deckkraft beim Wechseln:</translation>
+    </message>
+    <message>
+        <source>Show desktop label while switching desktops</source>
+        <translation>Beschriftung beim Wechseln der Arbeitsfläche zeigen</translation>
+    </message>
+    <message>
+        <source>The desktop you last clicked or typed on glows hottest, so the overview shows you at a glance where you came from. Switching past a desktop doesn&apos;t warm it. The same colors tint the dots in the tray icon&apos;s menu.</source>
+        <translation>Die Arbeitsfläche, auf der Sie zuletzt geklickt oder getippt haben, glüht am heißesten, sodass die Übersicht Ihnen auf einen Blick zeigt, woher Sie kommen. Eine Arbeitsfläche, über die Sie nur hinweg wechseln, wird nicht wärmer. Dieselben Farben tönen die Punkte im Menü des Tray-Symbols.</translation>
+    </message>
+    <message>
+        <source>Themes restyle this window and the tray icon&apos;s menu. Desktop labels keep their Heat Colors palette and the tray icon keeps its Colors-tab colors — themes leave those alone.</source>
+        <translation>Themen gestalten dieses Fenster und das Menü des Tray-Symbols neu. Die Beschriftungen der Arbeitsflächen behalten ihre Wärmefarben und das Tray-Symbol seine Farben aus dem Reiter „Farben“ – daran ändern Themen nichts.</translation>
+    </message>
+    <message>
+        <source>The log file</source>
+        <translation>Die Protokolldatei</translation>
+    </message>
+    <message>
+        <source>Zonelet keeps no log file here: it has no home directory to keep one in.</source>
+        <translation>Zonelet führt hier keine Protokolldatei: Es gibt keinen Benutzerordner, in dem sie liegen könnte.</translation>
+    </message>
+    <message>
+        <source>Zonelet writes its log to the file below. To read its latest lines in a terminal, run:</source>
+        <translation>Zonelet schreibt sein Protokoll in die Datei unten. Um ihre letzten Zeilen in einem Terminal zu lesen, führen Sie aus:</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include "widgets/DS.h"
 #include "widgets/SettingsForm.h"
 #include "widgets/TruncatingField.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -23,11 +24,12 @@ QWidget* buildDiagnosticsTab(PreferencesWindowController& window) {
         return window ? window->diagnosticsStatusLabel.data() : nullptr;
     };
     SettingsForm form;
-    form.header("Reporting a problem");
+    form.header(platform::translated("Preferences", "Reporting a problem"));
     form.note(
-        "If desktop labels misbehave, send a diagnostic log so the issue can be tracked down. Reproduce the "
-        "problem first, then click the button below and paste the result into your report.");
-    auto* copyLog = pushButton("Copy Diagnostic Log to Clipboard", window.isDark());
+        platform::translated("Preferences", "If desktop labels misbehave, send a diagnostic log so the issue can be "
+                                            "tracked down. Reproduce the problem first, then click the button below "
+                                            "and paste the result into your report."));
+    auto* copyLog = pushButton(platform::translated("Preferences", "Copy Diagnostic Log to Clipboard"), window.isDark());
     copyLog->setObjectName("copyDiagnosticLog");
     QObject::connect(copyLog, &QPushButton::clicked, copyLog,
                      [copyLog, statusLine] { DiagnosticLog::copyDiagnosticLog(copyLog, statusLine); });
@@ -56,14 +58,14 @@ QWidget* buildDiagnosticsTab(PreferencesWindowController& window) {
     form.note(words.manualLogNote);
     if (!words.logCommand.empty()) {
         form.full(field(words.logCommand, "logCommand"));
-        auto* copyCommand = pushButton("Copy Command", window.isDark());
+        auto* copyCommand = pushButton(platform::translated("Preferences", "Copy Command"), window.isDark());
         copyCommand->setObjectName("copyLogCommand");
         QObject::connect(copyCommand, &QPushButton::clicked, copyCommand,
                          [statusLine] { DiagnosticLog::copyLogCommand(statusLine); });
         form.full(copyCommand);
     }
     if (!words.logFile.empty()) {
-        auto* open = pushButton("Open Log File", window.isDark());
+        auto* open = pushButton(platform::translated("Preferences", "Open Log File"), window.isDark());
         open->setObjectName("openLogFile");
         QObject::connect(open, &QPushButton::clicked, open, [statusLine] { DiagnosticLog::openLogFile(statusLine); });
         form.full(open);

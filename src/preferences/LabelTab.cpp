@@ -7,20 +7,21 @@
 #include "preferences/Settings.h"
 #include "widgets/SettingsForm.h"
 #include "widgets/Slider.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
 QWidget* buildLabelTab(PreferencesWindowController&) {
     SettingsForm form;
-    form.row("Label Text Size:", boundSlider(settings::signTextSize), 220);
+    form.row(platform::translated("Preferences", "Label Text Size:"), boundSlider(settings::signTextSize), 220);
     auto& words = desktopWords();
     form.row(words.transitionOpacity, boundSlider(settings::signSwipeAlpha), 220);
     form.full(boundCheckBox(settings::showSignInSwipeMode, words.showLabelDuringTransition));
-    form.full(boundCheckBox(settings::showSignAfterSelection, "Show desktop label after selection"));
+    form.full(boundCheckBox(settings::showSignAfterSelection, platform::translated("Preferences", "Show desktop label after selection")));
 
-    form.header("Heat Map");
-    form.full(boundCheckBox(settings::heatMapSigns, "Warm-tint labels by how recently you used each desktop"));
-    form.row("Heat Colors:", boundPopUp(settings::heatPaletteName), 220);
+    form.header(platform::translated("Preferences", "Heat Map"));
+    form.full(boundCheckBox(settings::heatMapSigns, platform::translated("Preferences", "Warm-tint labels by how recently you used each desktop")));
+    form.row(platform::translated("Preferences", "Heat Colors:"), boundPopUp(settings::heatPaletteName), 220);
     form.note(words.heatMapNote);
     return form.buildTab();
 }

@@ -2,6 +2,7 @@
 // The Menu Bar tab: the status item's width and title, the instant switch, and starting at login.
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include "preferences/Settings.h"
 #include "widgets/DS.h"
 #include "widgets/SettingsForm.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -25,7 +27,8 @@ void startAtLoginToggled(QAbstractButton* checkbox, QLabel* problem) {
     auto item = LoginItem::standard();
     auto error = item.setEnabled(checkbox->isChecked());
     checkbox->setChecked(item.isEnabled());
-    problem->setText(error ? QString::fromStdString("Could not change it: " + *error) : QString());
+    problem->setText(error ? QCoreApplication::translate("Preferences", "Could not change it: %1").arg(QString::fromStdString(*error))
+                           : QString());
     problem->setVisible(error.has_value());
     if (error) logLine("start at login: " + *error);
 }
@@ -38,7 +41,7 @@ QWidget* startAtLoginRow() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* box = checkbox("Start Zonelet at login", item.isEnabled());
+    auto* box = checkbox(platform::translated("Preferences", "Start Zonelet at login"), item.isEnabled());
     box->setObjectName("StartAtLogin");
     auto* problem = new QLabel;
     problem->setObjectName("StartAtLoginProblem");

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <QtGlobal>
+
 #include "platform/DesktopWords.h"
 
 class QWidget;
@@ -29,7 +31,7 @@ QWidget* buildAboutTab(PreferencesWindowController& window);
 struct PreferencesTabInfo {
     PreferencesTab tab;
     std::string_view identifier;   // the view's object name
-    std::string_view title;        // the tab's title in the window
+    std::string_view title;        // the tab's title in the window, in English (shown translated)
     std::string_view pictureName;  // the tab's part of a preview picture's file name
     QWidget* (*build)(PreferencesWindowController&);
     // The desktop's own word for the tab's title, where it has one.
@@ -37,12 +39,12 @@ struct PreferencesTabInfo {
 };
 
 inline constexpr PreferencesTabInfo preferencesTabs[] = {
-    {PreferencesTab::label, "sign", "Label", "label", &buildLabelTab},
-    {PreferencesTab::colors, "colors", "Colors", "colors", &buildColorsTab},
-    {PreferencesTab::menuBar, "menubar", "Menu Bar", "menubar", &buildMenuBarTab, &platform::DesktopWords::statusItemTab},
-    {PreferencesTab::theme, "theme", "Theme", "theme", &buildThemeTab},
-    {PreferencesTab::diagnostics, "diagnostics", "Diagnostics", "diagnostics", &buildDiagnosticsTab},
-    {PreferencesTab::about, "about", "About", "about", &buildAboutTab},
+    {PreferencesTab::label, "sign", QT_TRANSLATE_NOOP("Preferences", "Label"), "label", &buildLabelTab},
+    {PreferencesTab::colors, "colors", QT_TRANSLATE_NOOP("Preferences", "Colors"), "colors", &buildColorsTab},
+    {PreferencesTab::menuBar, "menubar", QT_TRANSLATE_NOOP("Preferences", "Menu Bar"), "menubar", &buildMenuBarTab, &platform::DesktopWords::statusItemTab},
+    {PreferencesTab::theme, "theme", QT_TRANSLATE_NOOP("Preferences", "Theme"), "theme", &buildThemeTab},
+    {PreferencesTab::diagnostics, "diagnostics", QT_TRANSLATE_NOOP("Preferences", "Diagnostics"), "diagnostics", &buildDiagnosticsTab},
+    {PreferencesTab::about, "about", QT_TRANSLATE_NOOP("Preferences", "About"), "about", &buildAboutTab},
 };
 inline constexpr std::size_t preferencesTabCount = std::size(preferencesTabs);
 

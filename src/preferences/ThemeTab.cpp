@@ -10,6 +10,7 @@
 #include "preferences/SettingControls.h"
 #include "preferences/Settings.h"
 #include "widgets/SettingsForm.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -18,8 +19,8 @@ QWidget* buildThemeTab(PreferencesWindowController& window) {
     auto* theme = boundPopUp(settings::themeName, [window = QPointer<PreferencesWindowController>(&window)] {
         if (window) window->themeChanged();
     });
-    form.row("Theme:", theme, 220);
-    form.note(PreferencesStore::shared().theme().blurb);
+    form.row(platform::translated("Preferences", "Theme:"), theme, 220);
+    form.note(platform::translated("Themes", PreferencesStore::shared().theme().blurb.c_str()));
     form.note(desktopWords().themeNote);
     return form.buildTab();
 }
