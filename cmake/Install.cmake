@@ -118,7 +118,8 @@ add_test(NAME instance.second-start
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/second-start.sh $<TARGET_FILE:zonelet> --backend sim)
 # A German user's start: the simulated desktop keeps its texts as written; a real one speaks German.
 add_test(NAME instance.language
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/language.sh $<TARGET_FILE:zonelet> "Desktop 1" --backend sim)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/language.sh $<TARGET_FILE:zonelet> "Desktop 1"
+          "Zonelet Preferences" --backend sim)
 add_test(NAME instance.completions
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/completions.sh $<TARGET_FILE:zonelet> ${CMAKE_CURRENT_SOURCE_DIR})
 find_program(XVFB Xvfb)
@@ -128,4 +129,9 @@ if(XVFB AND OPENBOX)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/x11-desktop --
             ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/second-start.sh $<TARGET_FILE:zonelet> --backend x11)
   set_tests_properties(x11.second-start PROPERTIES LABELS x11)
+  add_test(NAME x11.language
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/x11-desktop --
+            ${CMAKE_CURRENT_SOURCE_DIR}/tests/instance/language.sh $<TARGET_FILE:zonelet> "Arbeitsfläche 1"
+            "Zonelet-Einstellungen" --backend x11)
+  set_tests_properties(x11.language PROPERTIES LABELS x11)
 endif()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/BackendChoice.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -76,7 +77,7 @@ struct DesktopRow {
     bool (*is)(const Environment&);
     std::string_view name;
     std::vector<std::string_view> backends;
-    std::string_view refusal;
+    std::string_view refusal;  // in English; a notice shows it translated (context "Backends")
 };
 
 const std::vector<DesktopRow>& desktops() {
@@ -85,17 +86,21 @@ const std::vector<DesktopRow>& desktops() {
         {unreachableXAlone, "X11", {}, ""},
         // i3's IPC has the workspaces as they are: its EWMH desktops shift as it deletes empty
         // workspaces, and sway's Xwayland has none.
-        {isSway, "sway", {"i3", "x11"}, "sway: neither its IPC nor a window manager on Xwayland answers"},
-        {isI3, "i3", {"i3", "x11"}, "i3: neither its IPC nor its EWMH desktops answer"},
+        {isSway, "sway", {"i3", "x11"},
+         QT_TRANSLATE_NOOP("Backends", "sway: neither its IPC nor a window manager on Xwayland answers")},
+        {isI3, "i3", {"i3", "x11"},
+         QT_TRANSLATE_NOOP("Backends", "i3: neither its IPC nor its EWMH desktops answer")},
         {isPlasmaOnWayland, "KDE Plasma on Wayland", {"kwin", "x11"},
-         "KDE Plasma on Wayland: neither KWin's desktops nor EWMH desktops on Xwayland answer"},
+         QT_TRANSLATE_NOOP("Backends", "KDE Plasma on Wayland: neither KWin's desktops nor EWMH desktops on Xwayland answer")},
         // mutter, through Xwayland's EWMH desktops.
-        {isGnomeOnWayland, "GNOME on Wayland", {"x11"}, "GNOME on Wayland: mutter's EWMH desktops do not answer on Xwayland"},
+        {isGnomeOnWayland, "GNOME on Wayland", {"x11"},
+         QT_TRANSLATE_NOOP("Backends", "GNOME on Wayland: mutter's EWMH desktops do not answer on Xwayland")},
         // i3 is also found by its root window property, KWin on the bus of any session it runs:
         // named or not.
         {isOtherWayland, "this Wayland desktop", {"i3", "kwin", "x11"},
-         "this Wayland desktop: no window manager with EWMH desktops answers on Xwayland"},
-        {isX11, "X11", {"i3", "kwin", "x11"}, "X11: no window manager with EWMH desktops answers"},
+         QT_TRANSLATE_NOOP("Backends", "this Wayland desktop: no window manager with EWMH desktops answers on Xwayland")},
+        {isX11, "X11", {"i3", "kwin", "x11"},
+         QT_TRANSLATE_NOOP("Backends", "X11: no window manager with EWMH desktops answers")},
     };
     return table;
 }

@@ -21,8 +21,10 @@
 #include "PreferencesWindowController.h"
 #include "SpaceManager.h"
 #include "ThemePreviewRenderer.h"
+#include "Translations.h"
 #include "platform/BackendChoice.h"
 #include "platform/DesktopBackend.h"
+#include "platform/Translation.h"
 #include "platform/backends/Backends.h"
 #include "platform/qt/InstanceClient.h"
 #include "platform/qt/MessageFilter.h"
@@ -108,7 +110,10 @@ int refuse(const std::string& program, const platform::BackendDecision& decision
         details += line + "\n";
     }
     if (!decision.requested) std::cerr << "  (" << program << " --backend sim runs the simulated desktop instead)\n";
-    platform::qt::showNotice("Zonelet cannot run on this desktop.", decision.reason + "\n\n" + details, kRefusalNoticeSeconds);
+    // The notice in the user's language; what each backend found stays as said, for a report.
+    platform::qt::showNotice(platform::translated("Backends", "Zonelet cannot run on this desktop."),
+                             platform::translated("Backends", decision.reason.c_str()) + "\n\n" + details,
+                             kRefusalNoticeSeconds);
     return decision.exitStatus;
 }
 
@@ -163,6 +168,7 @@ int main(int argc, char** argv) {
     });
 
     auto decision = platform::chooseBackend(found, platform::backends::probe);
+    auto translations = zonelet::Translations::forDesktop(decision.backend != "sim");
     if (decision.refused()) return refuse(program, decision);
 
     // A real desktop finds the program's entry (its name, its icon) by this name, for the tray

@@ -66,6 +66,7 @@ protected:
         auto services = world->services();
         services.words = &words;
         context_ = std::make_unique<zonelet::AppContext>(services);
+        zonelet::SpaceManager::shared().reload();  // the Colors tab has a row per desktop
         std::vector<std::string> out;
         auto items = zonelet::PreferencesWindowController::shared().tabItems();
         for (auto& item : items) out.push_back(item.label);
@@ -93,7 +94,8 @@ TEST_F(GermanDesktopTest, EveryTextOfThePreferencesReadsInGerman) {
         EXPECT_NE(std::find(german.begin(), german.end(), text), german.end()) << text;
     // What reads the same in both is a value (a path, a command, a version, a name) or a word
     // German shares.
-    const std::set<std::string> same{"Version:", "Website:", "Palette:", "Zonelet", ""};
+    const std::set<std::string> same{"Version:", "Website:", "Palette:", "Zonelet", "",
+                                     "tail -n 200 '/home/anna/.local/state/zonelet/zonelet.log'"};
     std::set<std::string> englishTexts(english.begin(), english.end());
     for (auto& text : german)
         if (englishTexts.count(text) && !same.count(text) && text.find(' ') != std::string::npos)

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>Backends</name>
+    <message>
+        <source>Zonelet cannot run on this desktop.</source>
+        <translation>Zonelet kann auf dieser Arbeitsumgebung nicht laufen.</translation>
+    </message>
+    <message>
+        <source>sway: neither its IPC nor a window manager on Xwayland answers</source>
+        <translation>sway: weder seine IPC-Schnittstelle noch ein Fenstermanager unter Xwayland antwortet</translation>
+    </message>
+    <message>
+        <source>i3: neither its IPC nor its EWMH desktops answer</source>
+        <translation>i3: weder seine IPC-Schnittstelle noch seine EWMH-Arbeitsflächen antworten</translation>
+    </message>
+    <message>
+        <source>KDE Plasma on Wayland: neither KWin&apos;s desktops nor EWMH desktops on Xwayland answer</source>
+        <translation>KDE Plasma unter Wayland: weder die Arbeitsflächen von KWin noch EWMH-Arbeitsflächen unter Xwayland antworten</translation>
+    </message>
+    <message>
+        <source>GNOME on Wayland: mutter&apos;s EWMH desktops do not answer on Xwayland</source>
+        <translation>GNOME unter Wayland: die EWMH-Arbeitsflächen von mutter antworten unter Xwayland nicht</translation>
+    </message>
+    <message>
+        <source>this Wayland desktop: no window manager with EWMH desktops answers on Xwayland</source>
+        <translation>diese Wayland-Arbeitsumgebung: unter Xwayland antwortet kein Fenstermanager mit EWMH-Arbeitsflächen</translation>
+    </message>
+    <message>
+        <source>X11: no window manager with EWMH desktops answers</source>
+        <translation>X11: kein Fenstermanager mit EWMH-Arbeitsflächen antwortet</translation>
+    </message>
+</context>
+<context>
     <name>Desktop</name>
     <message>
         <source>Desktop %1</source>
@@ -196,7 +227,7 @@
     </message>
     <message>
         <source>Label Text Size:</source>
-        <translation>Schriftgröße der Beschriftung:</translation>
+        <translation>Schriftgröße:</translation>
     </message>
     <message>
         <source>Show desktop label after selection</source>
@@ -264,7 +295,7 @@
     </message>
     <message>
         <source>Opacity While Switching:</source>
-        <translation>Deckkraft beim Wechseln:</translation>
+        <translation>Wechsel-Deckkraft:</translation>
     </message>
     <message>
         <source>Show desktop label while switching desktops</source>

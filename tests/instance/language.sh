@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program started by a German user: the name it gives the first desktop, which has no name
-# of its own, is the one expected (on the simulated desktop "Desktop 1" whatever the locale, on a
-# real desktop "Arbeitsfläche 1").
-#   tests/instance/language.sh ZONELET EXPECTED_NAME [OPTIONS...]   (OPTIONS go to the start)
+# of its own (the tray's title), is the one expected (on the simulated desktop "Desktop 1"
+# whatever the locale, on a real desktop "Arbeitsfläche 1"); on an X display, the preferences
+# window a second start opens has the title expected ("Zonelet-Einstellungen").
+#   tests/instance/language.sh ZONELET EXPECTED_NAME EXPECTED_TITLE [OPTIONS...]
+# (OPTIONS go to the start)
 # Writes only into a temporary directory, removed at the end.
 set -uo pipefail
-zonelet=$1 expected=$2; shift 2
+zonelet=$1 expected=$2 title=$3; shift 3
 work=$(mktemp -d "${TMPDIR:-/tmp}/language.XXXXXX")
 first=""
 cleanup() {
@@ -32,3 +34,10 @@ list=$(timeout 20 "$zonelet" list) || fail "zonelet list failed: $list"
 first_row=$(head -n 1 <<<"$list")
 [[ $first_row == *" $expected" ]] || fail "the first desktop is listed as \"$first_row\", not named \"$expected\""
 echo "language: the first desktop is \"$expected\""
+
+[ -n "${DISPLAY:-}" ] || exit 0
+command -v wmctrl >/dev/null || { echo "language: wmctrl is not installed: the window title is not checked"; exit 0; }
+timeout 20 "$zonelet" "$@" >/dev/null 2>"$work/second.err" || fail "the second start failed: $(cat "$work/second.err")"
+titled() { wmctrl -l | grep -qF " $title"; }
+within 100 titled || fail "no window titled \"$title\"; the windows: $(wmctrl -l)"
+echo "language: the preferences window is titled \"$title\""
