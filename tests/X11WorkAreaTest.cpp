@@ -74,4 +74,29 @@ TEST(X11WorkArea, EachMonitorKeepsItsPartOfTheDesktopsWorkArea) {
     for (const auto& c : cases) EXPECT_EQ(monitorWorkArea(c.available, c.desktop, c.scale), c.expected) << c.what;
 }
 
+// i3 and sway say which part of each output their bars leave (the shown workspace's rectangle).
+TEST(X11WorkArea, AMonitorTakesTheUsableRectangleThatOverlapsItMost) {
+    const QRect left(0, 0, 1280, 800), right(1280, 0, 1280, 800);
+    const std::vector<QRect> barOnTheLeftOne{QRect(0, 30, 1280, 770), QRect(1280, 0, 1280, 800)};
+    struct Case {
+        const char* what;
+        QRect available;
+        std::vector<QRect> usable;
+        double scale;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"none given: Qt's", left, {}, 1, left},
+        {"a bar at the top of the left monitor", left, barOnTheLeftOne, 1, QRect(0, 30, 1280, 770)},
+        {"the right monitor has no bar", right, barOnTheLeftOne, 1, right},
+        {"the order given does not matter", left, {QRect(1280, 0, 1280, 800), QRect(0, 30, 1280, 770)}, 1,
+         QRect(0, 30, 1280, 770)},
+        {"a bar at the bottom", left, {QRect(0, 0, 1280, 776)}, 1, QRect(0, 0, 1280, 776)},
+        {"one that misses it: Qt's", right, {QRect(0, 30, 1280, 770)}, 1, right},
+        {"device pixels at twice the logical ones", QRect(0, 0, 640, 400), {QRect(0, 60, 1280, 740)}, 2,
+         QRect(0, 30, 640, 370)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(monitorWorkArea(c.available, c.usable, c.scale), c.expected) << c.what;
+}
+
 }  // namespace

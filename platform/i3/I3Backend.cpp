@@ -78,7 +78,8 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
       statusBar(appearance,
                 std::make_unique<qt::QtMenuPresenter>(
                     appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::WindowKind::popup,
-                                                             qt::QtMenuPresenter::KeyText::words, {}}),
+                                                             qt::QtMenuPresenter::KeyText::words,
+                                                             [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),
       features(windowServer),
       words(DesktopWords::trayDesktop(options.logFile)) {
@@ -95,6 +96,13 @@ I3Backend::I3Backend(std::unique_ptr<x11::X11Connection> x, std::unique_ptr<I3Cl
         layerShell = std::make_unique<wayland::LayerShellPorts>(*wayland, windows, events, screens,
                                                                 [this] { return windowServer.activeSpace(); });
     windowServer.setWindowSpaces(layerShell ? static_cast<x11::WindowSpaces*>(&layerShell->windows) : &windows);
+    // The menu and the small bar keep out of the window manager's bars (i3bar, swaybar, waybar):
+    // its workspaces have the rest of each output.
+    statusBar.setUsableAreas([this] {
+        std::vector<QRect> out;
+        for (auto& r : windowServer.usableAreas()) out.emplace_back(r.x, r.y, r.width, r.height);
+        return out;
+    });
     I3WindowServer::Listener listener;
     listener.currentChanged = [this] {
         windows.currentDesktopChanged();

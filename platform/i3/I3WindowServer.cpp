@@ -171,6 +171,20 @@ void I3WindowServer::switchTo(std::uint64_t space) {
         client_.command("workspace " + quotedArgument(s->name));
 }
 
+std::vector<PixelRect> I3WindowServer::usableAreas() {
+    std::vector<PixelRect> out;
+    auto reply = client_.request(message::getWorkspaces);
+    if (!reply) return out;
+    auto workspaces = parseWorkspaces(*reply);
+    if (!workspaces) {
+        client_.unreadable(message::getWorkspaces, workspaces.error);
+        return out;
+    }
+    for (auto& w : *workspaces.value)
+        if (w.visible && w.rect.width > 0 && w.rect.height > 0) out.push_back(w.rect);
+    return out;
+}
+
 // Windows -------------------------------------------------------------------------------------
 
 std::optional<WindowList> I3WindowServer::copyWindowListInfo(std::uint32_t options, std::uint32_t) {

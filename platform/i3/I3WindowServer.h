@@ -51,6 +51,10 @@ public:
     // The names chosen for workspaces, by uuid; given to the workspaces at once.
     void setChosenNames(std::map<std::string, std::string, std::less<>> byUUID);
 
+    // The part of each output its shown workspace has (the output less its bars), asked now: a
+    // bar that comes, goes or grows sends no event. Empty when the window manager cannot say.
+    std::vector<PixelRect> usableAreas();
+
     // The other programs' windows as get_tree has them, in the tree's order (read again when a
     // while old or after an event).
     const std::vector<TreeWindow>& treeWindows();

@@ -67,4 +67,23 @@ QRect monitorWorkArea(const QRect& available, std::optional<QRect> desktopWorkAr
     return part.isEmpty() ? available : part;
 }
 
+QRect monitorWorkArea(const QRect& available, const std::vector<QRect>& usable, double scale) {
+    const QRect device = scale > 0 && scale != 1
+                             ? QRectF(available.x() * scale, available.y() * scale, available.width() * scale,
+                                      available.height() * scale)
+                                   .toRect()
+                             : available;
+    std::optional<QRect> best;
+    long long bestOverlap = 0;
+    for (auto& r : usable) {
+        const QRect overlap = device & r;
+        const long long size = overlap.isEmpty() ? 0 : static_cast<long long>(overlap.width()) * overlap.height();
+        if (size > bestOverlap) {
+            bestOverlap = size;
+            best = r;
+        }
+    }
+    return monitorWorkArea(available, best, scale);
+}
+
 }  // namespace platform::x11

@@ -38,4 +38,8 @@ std::optional<QRect> desktopWorkArea(const std::vector<std::uint8_t>& property, 
 // are left out here. Qt's geometry when there is no work area or it misses the monitor.
 QRect monitorWorkArea(const QRect& available, std::optional<QRect> desktopWorkArea, double scale = 1);
 
+// The same where the window manager gives a usable rectangle per monitor (device pixels): the
+// one that overlaps the monitor most is its work area.
+QRect monitorWorkArea(const QRect& available, const std::vector<QRect>& usable, double scale = 1);
+
 }  // namespace platform::x11

@@ -328,21 +328,27 @@ std::optional<QRect> X11StatusBar::desktopWorkArea() {
     return desktopWorkArea_;
 }
 
+QRect X11StatusBar::workAreaOf(const QScreen& screen, const std::optional<std::vector<QRect>>& usable) {
+    if (usable) return monitorWorkArea(screen.availableGeometry(), *usable, screen.devicePixelRatio());
+    return monitorWorkArea(screen.availableGeometry(), desktopWorkArea(), screen.devicePixelRatio());
+}
+
 std::vector<MonitorArea> X11StatusBar::monitorAreas() {
     const QRect primary = primaryScreenGeometry();
-    const auto desktop = desktopWorkArea();
+    std::optional<std::vector<QRect>> usable;
+    if (usableAreas_) usable = usableAreas_();
     std::vector<MonitorArea> areas;
     for (auto* screen : QGuiApplication::screens())
-        areas.push_back({toGlobal(screen->geometry(), primary),
-                         toGlobal(monitorWorkArea(screen->availableGeometry(), desktop, screen->devicePixelRatio()),
-                                  primary)});
+        areas.push_back({toGlobal(screen->geometry(), primary), toGlobal(workAreaOf(*screen, usable), primary)});
     return areas;
 }
 
 QRect X11StatusBar::primaryWorkArea() {
     auto* screen = QGuiApplication::primaryScreen();
     if (!screen) return QRect(0, 0, 1280, 800);
-    return monitorWorkArea(screen->availableGeometry(), desktopWorkArea(), screen->devicePixelRatio());
+    std::optional<std::vector<QRect>> usable;
+    if (usableAreas_) usable = usableAreas_();
+    return workAreaOf(*screen, usable);
 }
 
 Rect X11StatusBar::anchorFor(const Shown& shown) const {

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/StatusBar.h"
 #include "platform/x11/StatusIcon.h"
 
+class QScreen;
 class QSystemTrayIcon;
 class QWidget;
 
@@ -61,6 +63,10 @@ public:
     void click(StatusItem& item);
     // Asks again whether a tray runs, and moves every item there or into its bar.
     void trayAvailabilityChanged();
+    // Where the window manager says itself what part of each monitor its bars leave (i3's and
+    // sway's workspaces, in device pixels), that instead of _NET_WORKAREA; asked at each use.
+    void setUsableAreas(std::function<std::vector<QRect>()> usable) { usableAreas_ = std::move(usable); }
+
     // Redraws every item now (changes are otherwise drawn on the next turn of the event loop).
     void refreshNow();
 
@@ -86,6 +92,8 @@ private:
     std::vector<MonitorArea> monitorAreas();
     // The primary screen's part of it, in Qt's coordinates.
     QRect primaryWorkArea();
+    // A screen's work area: its part of the usable areas when given, else of _NET_WORKAREA.
+    QRect workAreaOf(const QScreen& screen, const std::optional<std::vector<QRect>>& usable);
     // _NET_WORKAREA (the entry of the desktop current when it was read), read again after it changed.
     std::optional<QRect> desktopWorkArea();
 
@@ -103,6 +111,7 @@ private:
     int propertyListener_ = 0;
     bool workAreaStale_ = true;
     std::optional<QRect> desktopWorkArea_;
+    std::function<std::vector<QRect>()> usableAreas_;
 };
 
 }  // namespace platform::x11

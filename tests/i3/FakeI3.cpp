@@ -124,8 +124,11 @@ std::string FakeI3::workspacesJson() {
             visible = (focusedOutput == workspaces_.end() || focusedOutput->output != w.output) && first->name == w.name;
         }
         auto num = workspaceNumber(w.name);
+        // Output A has a bar 20 pixels high at its top: its workspaces have the rest.
+        auto rect = w.output == "A" ? nlohmann::json{{"x", 0}, {"y", 20}, {"width", 1000}, {"height", 780}}
+                                    : nlohmann::json{{"x", 1000}, {"y", 0}, {"width", 800}, {"height", 600}};
         out.push_back({{"name", w.name}, {"num", num ? *num : -1}, {"output", w.output},
-                       {"focused", w.name == focused_}, {"visible", visible}});
+                       {"focused", w.name == focused_}, {"visible", visible}, {"rect", rect}});
     }
     return out.dump();
 }

@@ -27,7 +27,8 @@ public:
     ~FakeI3();
     const std::string& socketPath() const { return path_; }
 
-    // Two outputs, A (0,0 1000x800) and B (1000,0 800x600), workspace 1 on A focused, 2 on B.
+    // Two outputs, A (0,0 1000x800, a bar along its top leaves its workspaces 0,20 1000x780) and
+    // B (1000,0 800x600), workspace 1 on A focused, 2 on B.
     // Workspaces named in `kept` hold a window and stay when left.
     void setKept(std::set<std::string> kept);
     // The next reply to a request of this type is these bytes instead (framed by the caller).

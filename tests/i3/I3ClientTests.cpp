@@ -217,6 +217,13 @@ TEST_F(I3ClientTest, AWorkspaceRenamedOutsideTakesThatNameAndKeepsIt) {
     }
 }
 
+// What each output leaves its shown workspace is asked when wanted: a bar sends no event.
+TEST_F(I3ClientTest, EachOutputsUsableAreaIsItsShownWorkspaces) {
+    EXPECT_EQ(server->usableAreas(), (std::vector<PixelRect>{{0, 20, 1000, 780}, {1000, 0, 800, 600}}));
+    fake->replaceNextReply(message::getWorkspaces, encode(message::getWorkspaces, "not json"));
+    EXPECT_TRUE(server->usableAreas().empty());
+}
+
 struct Fault {
     const char* what;
     std::function<void(FakeI3&, I3WindowServer&)> cause;
