@@ -499,50 +499,67 @@ TEST(ProgramOnI3, TheTrayIconSitsInTheBar) {
     EXPECT_FALSE(ownBar) << "the program's own bar shows instead of, or beside, the tray icon";
 }
 
-// A tray host that sends the point of the click inside its icon (waybar does), here 8,15 in the
-// bar along the top of the first output: the menu opens below the bar, in the part of the
-// output the workspaces have, not under it.
-TEST(ProgramOnI3, AMenuOpenedAtAPointInTheBarLiesBelowIt) {
+// A tray host that sends the point of the click inside its icon (waybar does), here in the bar
+// along the top of an output: the menu opens below the bar, in the part of that output the
+// workspaces have, not under the bar nor on another output.
+TEST(ProgramOnI3, AMenuOpenedAtAPointInTheBarLiesBelowItOnItsOutput) {
     if (desktop() != "sway") GTEST_SKIP() << "the StatusNotifierItem's Activate is sway's (i3bar embeds the icon)";
     if (!std::getenv("ZONELET_I3_BAR")) GTEST_SKIP() << "no bar (scripts/i3-desktop --bar)";
-    QRect usable;
+    // The shown workspace's part of each output.
+    std::vector<QRect> usable;
     for (auto& w : ask("get_workspaces"))
-        if (w.value("visible", false) && w["rect"]["x"].get<int>() == 0)
-            usable = QRect(w["rect"]["x"].get<int>(), w["rect"]["y"].get<int>(), w["rect"]["width"].get<int>(),
-                           w["rect"]["height"].get<int>());
-    ASSERT_GT(usable.y(), 15) << "the bar is not along the top: " << ask("get_workspaces").dump();
+        if (w.value("visible", false))
+            usable.emplace_back(w["rect"]["x"].get<int>(), w["rect"]["y"].get<int>(), w["rect"]["width"].get<int>(),
+                                w["rect"]["height"].get<int>());
+    std::sort(usable.begin(), usable.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    ASSERT_EQ(usable.size(), 2u) << ask("get_workspaces").dump();
+    ASSERT_GT(usable[0].y(), 15) << "the bar is not along the top: " << ask("get_workspaces").dump();
     QTemporaryDir config;
     QProcess program;
     Ended programEnds{program};
     start(program, config);
     ASSERT_TRUE(program.waitForStarted(5000));
     std::string errors, item;
-    static const QRegularExpression name(R"re(string "(org\.kde\.StatusNotifierItem-\d+-\d+)/StatusNotifierItem")re");
-    ASSERT_TRUE(waitFor([&] {
+    auto read = [&] {
         program.waitForReadyRead(10);
         errors += program.readAllStandardError().toStdString();
+    };
+    static const QRegularExpression name(R"re(string "(org\.kde\.StatusNotifierItem-\d+-\d+)/StatusNotifierItem")re");
+    ASSERT_TRUE(waitFor([&] {
+        read();
         auto m = name.match(QString::fromStdString(registeredItems()));
         if (m.hasMatch()) item = m.captured(1).toStdString();
         return !item.empty();
     }, 10)) << errors;
-    QProcess activate;
-    activate.start("dbus-send", {"--session", "--type=method_call", QString::fromStdString("--dest=" + item),
-                                 "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate", "int32:8", "int32:15"});
-    activate.waitForFinished(5000);
-    std::vector<QRect> menus;
-    bool opened = waitFor([&] {
-        program.waitForReadyRead(10);
-        errors += program.readAllStandardError().toStdString();
-        menus = mappedProgramWindows();
-        return !menus.empty();
-    }, 5);
+    auto activate = [&](QPoint at) {
+        QProcess call;
+        call.start("dbus-send", {"--session", "--type=method_call", QString::fromStdString("--dest=" + item),
+                                 "/StatusNotifierItem", "org.kde.StatusNotifierItem.Activate",
+                                 QString("int32:%1").arg(at.x()), QString("int32:%1").arg(at.y())});
+        call.waitForFinished(5000);
+    };
+    for (std::size_t output = 0; output < usable.size(); ++output) {
+        const QPoint at(usable[output].x() + 8, 15);
+        SCOPED_TRACE("a click at " + std::to_string(at.x()) + ",15");
+        std::vector<QRect> menus;
+        activate(at);
+        bool opened = waitFor([&] {
+            read();
+            menus = mappedProgramWindows();
+            return !menus.empty();
+        }, 5);
+        ASSERT_TRUE(opened) << errors;
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_TRUE(usable[output].contains(menus[0]))
+            << "menu " << menus[0].x() << "," << menus[0].y() << " " << menus[0].width() << "x" << menus[0].height()
+            << " outside " << usable[output].x() << "," << usable[output].y() << " " << usable[output].width() << "x"
+            << usable[output].height();
+        // A second request closes it, as a second click on an icon does.
+        activate(at);
+        EXPECT_TRUE(waitFor([&] { read(); return mappedProgramWindows().empty(); }, 5)) << errors;
+    }
     program.terminate();
     program.waitForFinished(5000);
-    ASSERT_TRUE(opened) << errors;
-    ASSERT_EQ(menus.size(), 1u);
-    EXPECT_TRUE(usable.contains(menus[0])) << "menu " << menus[0].x() << "," << menus[0].y() << " " << menus[0].width()
-                                           << "x" << menus[0].height() << " outside " << usable.y() << ".."
-                                           << usable.bottom();
 }
 
 }  // namespace
