@@ -196,7 +196,11 @@ TEST_F(SingleInstanceTest, AMisbehavingPeerCostsOnlyItsOwnConnection) {
         {"half a line, then silence", with([](auto& o) { o.requestTimeoutMilliseconds = 200; }), 1,
          "{\"v\":1,\"comm", "", 0},
         // The oldest of the silent crowd makes room for the newcomers.
-        {"a crowd of silent connections", with([](auto& o) { o.maxWaiting = 8; }), 40, "", "", 0},
+        // (Their own time limit is far off: only the making of room lets the first one go.)
+        {"a crowd of silent connections", with([](auto& o) {
+             o.maxWaiting = 8;
+             o.requestTimeoutMilliseconds = 600000;
+         }), 40, "", "", 0},
         // This user's own connection to an instance that listens to another user only: the check
         // of the peer's user id is all that stands between.
         {"a peer of another user", with([](auto& o) { o.listenedUser = ::getuid() + 1; }), 1, "list\n", "", 0},
@@ -296,6 +300,8 @@ TEST_F(SingleInstanceTest, ALinkInPlaceOfTheLockFileIsNotFollowed) {
     }
 }
 
+// The last answer is larger than the socket takes at once, so most of it is still queued when
+// the instance ends.
 TEST_F(SingleInstanceTest, AnswersQueuedAtTheEndReachThePeerBeforeItsConnectionCloses) {
     auto first = std::make_unique<SingleInstance>(dir.path(), "zonelet");
     ASSERT_EQ(first->claim(), Role::primary);
@@ -306,15 +312,26 @@ TEST_F(SingleInstanceTest, AnswersQueuedAtTheEndReachThePeerBeforeItsConnectionC
     };
     int fd = rawConnect(first->socketPath());
     ASSERT_GE(fd, 0);
+    // The peer reads on a thread of its own, up to the end (or 10 s of silence), while this one
+    // ends the instance.
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string received;
+    std::jthread reader([&] {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    });
     ::send(fd, "current --follow\n", 17, MSG_NOSIGNAL);
     ASSERT_TRUE(processEventsUntil([&] { return kept != nullptr; }));
     EXPECT_TRUE(kept->isOpen());
-    kept->send("last");
+    const std::string last(1 << 20, 'z');
+    kept->send(last);
     first.reset();  // the instance ends
-    std::string received;
-    EXPECT_TRUE(closedByInstance(fd, &received));
+    reader.join();
     ::close(fd);
-    EXPECT_EQ(received, "first\nlast\n");
+    EXPECT_EQ(received.size(), 6 + last.size() + 1);
+    EXPECT_TRUE(received == "first\n" + last + "\n") << "the peer got " << received.size() << " bytes";
     EXPECT_FALSE(kept->isOpen());
     kept->send("after the end");  // goes nowhere, harms nothing
 }

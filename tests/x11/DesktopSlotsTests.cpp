@@ -68,6 +68,11 @@ TEST(DesktopSlots, NoListGrowsBeyondTheLargestDesktopCount) {
     auto text = encodeSlotsFile(merged.uuids);
     EXPECT_LT(text.size(), kMaxSlotsFileBytes);
     EXPECT_EQ(parseSlotsFile(text), merged.uuids);
+    // Nor does a list of the program's own that is longer than that.
+    std::vector<std::string> known;
+    auto next = counter();
+    for (std::size_t i = 0; i < 2 * kMaxSlots; ++i) known.push_back(next());
+    EXPECT_EQ(mergeSlots(known, {}, 4, counter()).uuids, std::vector<std::string>(known.begin(), known.begin() + kMaxSlots));
 }
 
 TEST(DesktopSlots, TheSlotsFileIsExactlyAListOfDistinctUUIDs) {
@@ -116,17 +121,20 @@ TEST_F(SlotsFileOnDisk, AWrittenFileReadsBackAndAMissingOneIsMissing) {
     EXPECT_EQ(files, 1);
 }
 
+// Each with what the log says is wrong with it.
 TEST_F(SlotsFileOnDisk, DamagedFilesAreToldApartFromMissingOnes) {
     struct Case {
         const char* what;
         std::function<void()> make;
+        std::string problem;
     };
     const std::string valid = encodeSlotsFile({A, B});
     const Case cases[] = {
-        {"junk", [&] { write("not json"); }},
-        {"a valid list padded past the size bound", [&] { write(valid + std::string(kMaxSlotsFileBytes, ' ')); }},
-        {"a folder in its place", [&] { std::filesystem::create_directory(file()); }},
-        {"a named pipe in its place", [&] { ::mkfifo(file().c_str(), 0600); }},
+        {"junk", [&] { write("not json"); }, "not a list of distinct desktop uuids"},
+        {"a valid list padded past the size bound", [&] { write(valid + std::string(kMaxSlotsFileBytes, ' ')); },
+         "larger than " + std::to_string(kMaxSlotsFileBytes) + " bytes"},
+        {"a folder in its place", [&] { std::filesystem::create_directory(file()); }, "not a regular file"},
+        {"a named pipe in its place", [&] { ::mkfifo(file().c_str(), 0600); }, "not a regular file"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +144,7 @@ TEST_F(SlotsFileOnDisk, DamagedFilesAreToldApartFromMissingOnes) {
         auto read = readSlotsFile(file());
         EXPECT_EQ(read.state, SlotsFileRead::State::damaged);
         EXPECT_TRUE(read.uuids.empty());
-        EXPECT_FALSE(read.problem.empty());
+        EXPECT_EQ(read.problem, c.problem);
     }
 }
 
