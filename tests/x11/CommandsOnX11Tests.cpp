@@ -24,36 +24,17 @@
 namespace x11test {
 namespace {
 
-class CommandsOnX11 : public testing::Test {
+class CommandsOnX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
-        resetDesktop(4);
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         x = platform::x11::X11Connection::open();
         ASSERT_TRUE(x);
-        QDir().mkpath(temporary.path() + "/runtime");
-        QFile::setPermissions(temporary.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        program.setProcessEnvironment(environment());
-        program.start(ZONELET_PATH, {"--backend", "x11"});
-        ASSERT_TRUE(program.waitForStarted(5000));
+        start({"--backend", "x11"});
+        if (HasFatalFailure()) return;
         // Up once it answers a command.
         ASSERT_TRUE(waitFor([&] { return command({"current"}).status == 0; }, 30)) << errors;
-    }
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
-
-    QProcessEnvironment environment() const {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", temporary.path());
-        env.insert("XDG_STATE_HOME", temporary.path() + "/state");
-        env.insert("XDG_RUNTIME_DIR", temporary.path() + "/runtime");
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("ZONELET_BACKEND");
-        return env;
     }
 
     struct Ran {
@@ -73,29 +54,13 @@ protected:
         return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
     }
 
-    // Waits, collecting the program's log lines.
-    bool waitFor(const std::function<bool()>& done, double seconds) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
-            errors += program.readAllStandardError().toStdString();
-            if (done()) return true;
-            QThread::msleep(50);
-        }
-        errors += program.readAllStandardError().toStdString();
-        return done();
-    }
-
     std::optional<std::uint32_t> currentDesktop() { return x->rootCardinal(x->atom("_NET_CURRENT_DESKTOP")); }
     std::vector<std::string> desktopNames() {
         auto bytes = x->rootBytes(x->atom("_NET_DESKTOP_NAMES"), x->atom("UTF8_STRING"));
         return bytes ? platform::x11::splitNulList(*bytes) : std::vector<std::string>{};
     }
 
-    QTemporaryDir temporary;
     std::unique_ptr<platform::x11::X11Connection> x;
-    QProcess program;
-    std::string errors;
 };
 
 // Whether the middle row of the screen, where labels show, has something on it other than the

@@ -22,47 +22,15 @@ namespace {
 const std::vector<std::string> kSlots{"11111111-aaaa-4aaa-8aaa-000000000001", "22222222-aaaa-4aaa-8aaa-000000000002",
                                       "33333333-aaaa-4aaa-8aaa-000000000003", "44444444-aaaa-4aaa-8aaa-000000000004"};
 
-class ProgramOnX11 : public testing::Test {
+class ProgramOnX11 : public ProgramTest {
 protected:
     void SetUp() override {
-        if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
-        resetDesktop(4);
+        ProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         config = temporary.path().toStdString() + "/zonelet";
         QDir().mkpath(QString::fromStdString(config));
         x = platform::x11::X11Connection::open();
         ASSERT_TRUE(x);
-    }
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
-
-    QProcessEnvironment environment() const {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", temporary.path());
-        env.insert("XDG_STATE_HOME", temporary.path() + "/state");  // the program's log file
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("ZONELET_BACKEND");
-        return env;
-    }
-    void start(const QStringList& arguments = {}) {
-        program.setProcessEnvironment(environment());
-        program.start(ZONELET_PATH, arguments);
-        ASSERT_TRUE(program.waitForStarted(5000));
-    }
-    // Runs the event loop until `done` or the time is up, collecting the program's output.
-    bool waitFor(const std::function<bool()>& done, double seconds) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
-            program.waitForReadyRead(20);
-            errors += program.readAllStandardError().toStdString();
-            if (done()) return true;
-        }
-        errors += program.readAllStandardError().toStdString();
-        return done();
     }
     std::vector<std::string> rootStrings(const char* property) {
         auto bytes = x->rootBytes(x->atom(property), x->atom("UTF8_STRING"));
@@ -76,11 +44,8 @@ protected:
         return nlohmann::json::parse(in, nullptr, false);
     }
 
-    QTemporaryDir temporary;
     std::string config;
     std::unique_ptr<platform::x11::X11Connection> x;
-    QProcess program;
-    std::string errors;
 };
 
 TEST_F(ProgramOnX11, AutoPicksX11PublishesStoredNamesFollowsClicksAndEndsCleanly) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <cstdlib>
@@ -120,6 +121,53 @@ void ContractTest::SetUp() {
         ASSERT_TRUE(static_cast<X11Desk&>(*desk).backend) << "no usable window manager";
     }
     services = desk->services();
+}
+
+// The real program ---------------------------------------------------------------------------
+
+void ProgramTest::SetUp() {
+    if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
+    resetDesktop(4);
+    const QString runtime = temporary.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    // As a session's runtime directory is: this user's only.
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void ProgramTest::TearDown() {
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment ProgramTest::environment() const {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", temporary.path());
+    env.insert("XDG_STATE_HOME", temporary.path() + "/state");  // the program's log file
+    env.insert("XDG_RUNTIME_DIR", temporary.path() + "/runtime");
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("ZONELET_BACKEND");
+    return env;
+}
+
+void ProgramTest::start(const QStringList& arguments) {
+    errors.clear();
+    program.setProcessEnvironment(environment());
+    program.start(ZONELET_PATH, arguments);
+    ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+}
+
+bool ProgramTest::waitFor(const std::function<bool()>& done, double seconds) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
+        program.waitForReadyRead(20);
+        errors += program.readAllStandardError().toStdString();
+        if (done()) return true;
+    }
+    errors += program.readAllStandardError().toStdString();
+    return done();
 }
 
 }  // namespace x11test

@@ -4,6 +4,9 @@
 // that runs the desktop's clock.
 
 #include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <functional>
@@ -87,6 +90,28 @@ protected:
 
     std::unique_ptr<Desk> desk;
     platform::Services services;
+};
+
+// A case that runs the real program as a process of its own on the private X desktop (skipped
+// where there is none), on a desktop put back as `resetDesktop` leaves it. The program's files
+// live in a temporary directory: its settings, its log and its socket; it is killed at the end
+// of the case if it still runs.
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The environment the program runs in, for it and for the commands sent to it.
+    QProcessEnvironment environment() const;
+    // Starts the program with these arguments; a failure to start fails the case.
+    void start(const QStringList& arguments = {});
+    // Runs until `done` holds or `seconds` pass, collecting what the program writes to its
+    // standard error in `errors`; whether it held.
+    bool waitFor(const std::function<bool()>& done, double seconds);
+
+    QTemporaryDir temporary;
+    QProcess program;
+    std::string errors;
 };
 
 }  // namespace x11test
