@@ -46,6 +46,10 @@ public:
     virtual std::vector<DesktopWindow> desktopWindows() = 0;
     // What has to be polled for here: nothing on a desktop that announces its changes.
     virtual Unannounced unannounced() const { return {}; }
+    // The program's own popups (the overview) are windows the window manager gives the keyboard,
+    // which close when they lose it (a click elsewhere), rather than grabbing popups: where the
+    // compositor gives an X popup no keyboard and no click while one of its own windows has them.
+    virtual bool popupsTakeFocus() const { return false; }
 };
 
 // The backend's answer, or what the first desktop left unannounced where no backend gives one.

@@ -271,6 +271,12 @@ void OverviewView::mouseReleaseEvent(QMouseEvent* event) {
     if (at >= 0 && onChoose) onChoose(at);
 }
 
+bool OverviewView::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate && dismissedWhenDeactivated && isVisible() && onDismiss)
+        onDismiss();
+    return QWidget::event(event);
+}
+
 void OverviewView::hideEvent(QHideEvent*) {
     if (onHidden) onHidden();
 }

@@ -75,6 +75,9 @@ public:
     std::function<void()> onDismiss;
     // Told when the view stops showing, however it was closed (a click outside a popup too).
     std::function<void()> onHidden;
+    // Shown as a window the window manager gives the keyboard, not as a popup: it is dismissed
+    // when another window gets the keyboard (a click elsewhere), as a popup would be.
+    bool dismissedWhenDeactivated = false;
 
     // The lines a tile's body shows for its titles within `lines` lines: the titles, the last
     // line saying how many more there are when they do not all fit.
@@ -90,6 +93,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void paintTile(class QPainter& p, const OverviewTile& tile, const QRect& r, bool highlighted) const;

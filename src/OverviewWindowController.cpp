@@ -28,8 +28,13 @@ OverviewView& OverviewWindowController::view() {
     if (view_) return *view_;
     view_ = std::make_unique<OverviewView>();
     // A popup: it holds the keyboard and the pointer while it shows, and a click outside it
-    // closes it; it never shows on its own, so it never takes the keyboard unasked.
-    view_->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    // closes it; it never shows on its own, so it never takes the keyboard unasked. Where the
+    // desktop gives a popup neither, a window that takes the keyboard and closes when it goes.
+    auto* features = services().features;
+    bool focused = features && features->popupsTakeFocus();
+    view_->setWindowFlags((focused ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Popup) | Qt::FramelessWindowHint |
+                          Qt::NoDropShadowWindowHint);
+    view_->dismissedWhenDeactivated = focused;
     view_->setWindowTitle(OverviewView::title);
     std::weak_ptr<bool> weak = alive_;
     view_->onChoose = [this, weak](int index) {

@@ -43,7 +43,9 @@ public:
     bool bindsWindowsWithoutVisiting() const override { return true; }
     bool needsOwnOverview() const override { return true; }
     std::vector<platform::DesktopWindow> desktopWindows() override { return windows; }
+    bool popupsTakeFocus() const override { return focused; }
     std::vector<platform::DesktopWindow> windows;
+    bool focused = false;
 };
 
 class OverviewTest : public testing_support::SimTest {
@@ -285,6 +287,32 @@ TEST_F(OverviewTest, ItOpensCentredOnTheScreenAskedAndOnceAtATime) {
     EXPECT_EQ(overview.view().frameGeometry(), frame);
     overview.toggle();
     EXPECT_FALSE(overview.isOpen());
+}
+
+// A popup holds the keyboard and a click elsewhere closes it; where the desktop gives a popup
+// neither (a compositor's own window has them), the overview is a window that takes the
+// keyboard and closes when another window gets it, as the popup would on a click elsewhere.
+TEST_F(OverviewTest, WhereAPopupGetsNoKeyboardTheOverviewIsAWindowThatClosesWhenItLosesIt) {
+    start(2);
+    for (bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "a window that takes the keyboard" : "a popup");
+        features.focused = focused;
+        // A fresh program on the same desktop: the overview's window is made once per program.
+        auto services = world->services();
+        services.features = &features;
+        context_.reset();
+        context_ = std::make_unique<zonelet::AppContext>(services);
+        auto& overview = OverviewWindowController::shared();
+        overview.open(QGuiApplication::primaryScreen());
+        ASSERT_TRUE(overview.isOpen());
+        auto& view = overview.view();
+        EXPECT_EQ(view.windowType(), focused ? Qt::Window : Qt::Popup);
+        EXPECT_TRUE(view.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QEvent deactivated(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(&view, &deactivated);
+        EXPECT_EQ(overview.isOpen(), !focused) << "closed when another window got the keyboard";
+        overview.close();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/i3/I3DesktopFeatures.h"
 
+#include "platform/qt/QtMenuPresenter.h"
+
 namespace platform::i3 {
 
 std::vector<DesktopWindow> I3DesktopFeatures::desktopWindows() {
@@ -12,6 +14,10 @@ std::vector<DesktopWindow> I3DesktopFeatures::desktopWindows() {
                 if (s.name == w.workspace) out.push_back({s.id, w.title});
     }
     return out;
+}
+
+bool I3DesktopFeatures::popupsTakeFocus() const {
+    return qt::QtMenuPresenter::desktopWindowKind() == qt::QtMenuPresenter::WindowKind::focused;
 }
 
 }  // namespace platform::i3

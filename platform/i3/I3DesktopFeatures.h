@@ -17,6 +17,8 @@ public:
     bool bindsWindowsWithoutVisiting() const override { return true; }
     bool needsOwnOverview() const override { return true; }
     std::vector<DesktopWindow> desktopWindows() override;
+    // On sway through Xwayland, as the program's menu there.
+    bool popupsTakeFocus() const override;
 
 private:
     I3WindowServer& server_;

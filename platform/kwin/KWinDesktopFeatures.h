@@ -5,6 +5,7 @@
 // first desktop (the tour, show-all), and there is no window list of the program's own here.
 
 #include "platform/DesktopFeatures.h"
+#include "platform/qt/QtMenuPresenter.h"
 
 namespace platform::kwin {
 
@@ -13,6 +14,10 @@ public:
     bool bindsWindowsWithoutVisiting() const override { return false; }
     bool needsOwnOverview() const override { return false; }
     std::vector<DesktopWindow> desktopWindows() override { return {}; }
+    // On Wayland, through Xwayland, as the program's menu there.
+    bool popupsTakeFocus() const override {
+        return qt::QtMenuPresenter::desktopWindowKind() == qt::QtMenuPresenter::WindowKind::focused;
+    }
 };
 
 }  // namespace platform::kwin

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wayland/CornerSensor.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -65,7 +67,10 @@ void XCornerSensor::place() {
 }
 
 void XCornerSensor::enterEvent(QEnterEvent*) {
-    if (onEnter) onEnter();
+    // When the pointer comes back from a Wayland window to an X window elsewhere, Xwayland has it
+    // enter the sensor first, where it last saw it, and then go on: an arrival is an enter with
+    // the pointer still on the sensor.
+    if (onEnter && frameGeometry().contains(QCursor::pos())) onEnter();
 }
 
 void XCornerSensor::leaveEvent(QEvent*) {
@@ -79,7 +84,14 @@ void XCornerSensor::paintEvent(QPaintEvent*) {
 }
 
 EventMonitor SensedEvents::addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) {
-    auto inner = std::make_shared<EventMonitor>(inner_.addGlobalMonitor(mask, handler));
+    auto filtered = [handler, left = left_](const InputEvent& e) {
+        if (e.type == nsevent::mouseMoved && *left) {
+            if (e.location == **left) return;
+            left->reset();
+        }
+        handler(e);
+    };
+    auto inner = std::make_shared<EventMonitor>(inner_.addGlobalMonitor(mask, std::move(filtered)));
     if (!(mask & nsevent::maskMouseMoved))
         return EventMonitor([inner] { inner->reset(); });
     int id = sensed_.add(nsevent::maskMouseMoved, std::move(handler));
@@ -98,10 +110,12 @@ void SensedEvents::pointerSensedAt(Point location) {
 }
 
 void SensedEvents::pointerReachedCorner(const Screens& screens) {
+    left_->reset();
     if (auto main = screens.mainScreenFrame()) pointerSensedAt({main->minX(), main->maxY()});
 }
 
 void SensedEvents::pointerLeftCorner(const Screens& screens) {
+    *left_ = inner_.mouseLocation();
     if (auto main = screens.mainScreenFrame())
         pointerSensedAt({main->minX() + kCornerLeftAt, main->maxY() - kCornerLeftAt});
 }

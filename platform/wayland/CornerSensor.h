@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/EventMonitors.h"
 #include "platform/Events.h"
@@ -70,7 +71,9 @@ public:
     // that asks for them.
     void pointerSensedAt(Point location);
     // A corner sensor's news: the pointer at the main screen's corner, or past the corner's zone
-    // once it left the sensor, so that its next arrival counts again.
+    // once it left the sensor, so that its next arrival counts again. Once it left, moves from
+    // the inner events that still say where Xwayland last saw it (the corner) are dropped, until
+    // one says otherwise or the sensor sees it arrive again.
     void pointerReachedCorner(const Screens& screens);
     void pointerLeftCorner(const Screens& screens);
 
@@ -89,6 +92,8 @@ public:
 private:
     Events& inner_;
     EventMonitors<GlobalHandler> sensed_;
+    // Where the inner events last had the pointer as it left the sensor.
+    std::shared_ptr<std::optional<Point>> left_ = std::make_shared<std::optional<Point>>();
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/qt/QtMenuPresenter.h"
 #include "platform/x11/X11WindowServer.h"
 
 namespace platform::x11 {
@@ -76,6 +77,10 @@ std::vector<DesktopWindow> X11DesktopFeatures::desktopWindows() {
         out.push_back({space, std::move(title)});
     }
     return out;
+}
+
+bool X11DesktopFeatures::popupsTakeFocus() const {
+    return qt::QtMenuPresenter::desktopWindowKind() == qt::QtMenuPresenter::WindowKind::focused;
 }
 
 }  // namespace platform::x11

@@ -17,6 +17,8 @@ public:
     bool bindsWindowsWithoutVisiting() const override { return true; }
     bool needsOwnOverview() const override { return true; }
     std::vector<DesktopWindow> desktopWindows() override;
+    // Through Xwayland, as the program's menu there.
+    bool popupsTakeFocus() const override;
 
     // More windows than anyone keeps open; a longer client list is cut there.
     static constexpr std::size_t maxWindows = 1024;

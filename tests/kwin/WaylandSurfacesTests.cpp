@@ -4,6 +4,7 @@
 // scripts/kwin-desktop), the surfaces a label gets as it is shown, moves between desktops and fades.
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QWidget>
 #include <cstdlib>
@@ -59,18 +60,25 @@ TEST(WaylandSurfaces, OnlyBorderlessWindowsThatIgnoreTheMouseAreLayerSurfaces) {
     EXPECT_FALSE(drawnAsLayerSurface(titled));
 }
 
-// Events that hear nothing by themselves.
+// Events that hear nothing by themselves; `move` plays one of their own moves.
 struct QuietEvents : platform::Events {
     int globalsAdded = 0;
+    std::vector<GlobalHandler> handlers;
+    platform::Point at{500, 500};
+    void move(platform::Point to) {
+        at = to;
+        for (auto& h : handlers) h({platform::nsevent::mouseMoved, to, 0, {}, 0});
+    }
     void post(platform::CGEvent, int) override {}
     std::shared_ptr<platform::EventTap> tapCreate(int, int, int, std::uint64_t, TapCallback) override { return {}; }
     void tapEnable(platform::EventTap&, bool) override {}
-    platform::EventMonitor addGlobalMonitor(std::uint64_t, GlobalHandler) override {
+    platform::EventMonitor addGlobalMonitor(std::uint64_t, GlobalHandler handler) override {
         ++globalsAdded;
+        handlers.push_back(std::move(handler));
         return platform::EventMonitor([] {});
     }
     platform::EventMonitor addLocalMonitor(std::uint64_t, LocalHandler) override { return {}; }
-    platform::Point mouseLocation() const override { return {500, 500}; }
+    platform::Point mouseLocation() const override { return at; }
 };
 
 TEST(WaylandSurfaces, TheSensorsPointerReachesTheMoveMonitorsOnly) {
@@ -96,20 +104,24 @@ TEST(WaylandSurfaces, TheSensorsPointerReachesTheMoveMonitorsOnly) {
 // it for a Wayland window, Xwayland's pointer stays at the corner and no X move says otherwise.
 // Each arrival after a leave reaches the move monitors as a move into the corner, each leave as
 // one out of its zone, so that the hot corner opens on every arrival, not on the first only.
+// X moves that still say the corner after a leave (as when the pointer comes back to another X
+// window) are no arrival, nor is an enter the sensor is told of away from it.
 TEST(WaylandSurfaces, EveryArrivalAtTheXwaylandCornerAfterALeaveIsAMoveIntoTheCorner) {
     struct MainScreen : platform::Screens {
         std::vector<platform::Rect> screenFrames() const override { return {{0, 0, 1280, 800}}; }
         std::optional<platform::Rect> mainScreenFrame() const override { return platform::Rect{0, 0, 1280, 800}; }
     };
     struct X11Desktop : platform::DesktopBackend {
-        QuietEvents events;
+        QuietEvents& events;
+        explicit X11Desktop(QuietEvents& e) : events(e) {}
         MainScreen screens;
         void fill(platform::Services& s) override {
             s.events = &events;
             s.screens = &screens;
         }
     };
-    XwaylandCornerDesktop desktop(std::make_unique<X11Desktop>());
+    QuietEvents x;
+    XwaylandCornerDesktop desktop(std::make_unique<X11Desktop>(x));
     platform::Services services;
     desktop.fill(services);
     ASSERT_NE(services.events, nullptr);
@@ -121,8 +133,10 @@ TEST(WaylandSurfaces, EveryArrivalAtTheXwaylandCornerAfterALeaveIsAMoveIntoTheCo
     auto& sensor = desktop.sensor();
     for (int arrival = 0; arrival < 3; ++arrival) {
         SCOPED_TRACE("arrival " + std::to_string(arrival + 1));
+        QCursor::setPos(1, 1);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(&sensor, &enter);
+        x.move({1, 799});
         ASSERT_FALSE(moves.empty()) << "the arrival was no move";
         EXPECT_TRUE(inCorner(moves.back())) << moves.back().x << "," << moves.back().y;
         std::size_t before = moves.size();
@@ -130,7 +144,21 @@ TEST(WaylandSurfaces, EveryArrivalAtTheXwaylandCornerAfterALeaveIsAMoveIntoTheCo
         QCoreApplication::sendEvent(&sensor, &leave);
         ASSERT_GT(moves.size(), before) << "the leave was no move";
         EXPECT_FALSE(inCorner(moves.back())) << moves.back().x << "," << moves.back().y;
+        before = moves.size();
+        x.move({1, 799});
+        EXPECT_EQ(moves.size(), before) << "an X move where Xwayland left the pointer counted";
+        // The pointer over an X window again: its moves count.
+        x.move({640, 200});
+        ASSERT_EQ(moves.size(), before + 1);
+        EXPECT_FALSE(inCorner(moves.back()));
     }
+    // Xwayland has the pointer enter the sensor on its way back from a Wayland window to an X
+    // window elsewhere (the status bar at the top right): that is no arrival.
+    std::size_t before = moves.size();
+    QCursor::setPos(1236, 12);
+    QEnterEvent onTheWay(QPointF(0, 0), QPointF(0, 0), QPointF(0, 0));
+    QCoreApplication::sendEvent(&sensor, &onTheWay);
+    EXPECT_EQ(moves.size(), before) << "an enter away from the sensor counted as an arrival";
 }
 
 // The inner host: numbers and Spaces, no windows of its own.

@@ -6,6 +6,7 @@
 # and, on KWin, a click on the label reaches a native Wayland window below it, and a rename typed
 # in the menu reaches KWin's names. On KWin the label is a layer surface (no X window mapped), on
 # mutter an X window through Xwayland (checked over the empty desktop).
+# On mutter, the hot corner over a Wayland window opens the overview at each arrival.
 # Prints the time from the outside switch to the label on screen.
 #   tests/wayland/end-to-end.sh kwin|mutter BUILD_DIR
 set -u
@@ -121,6 +122,24 @@ if [ "$desktop" = mutter ]; then
     QT_QPA_PLATFORM=wayland "$build/zonelet_click_counter" 120 >"$work/clicks" 2>"$work/counter.log" &
     pids+=($!)
     waitFor 200 grep -q READY "$work/clicks" || fail "the click counter did not show"
+    # The hot corner over the Wayland window opens the overview at each arrival after a leave
+    # (Xwayland sees the pointer only while the corner's X window has it).
+    overviews() { grep -c "overview open" "$work/zonelet.log"; }
+    overviewShows() { xwininfo -name Desktops 2>/dev/null | grep -q IsViewable; }
+    focusLosses() { grep -c '^FOCUS out' "$work/clicks"; }
+    for arrival in 1 2; do
+        DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600
+        sleep 0.3
+        before=$(focusLosses)
+        DISPLAY=$HOSTDISPLAY xdotool mousemove 0 0
+        waitFor 100 eval '[ "$(overviews)" -ge $arrival ]' || fail "arrival $arrival at the hot corner opened no overview"
+        waitFor 60 overviewShows || fail "no overview window after arrival $arrival"
+        # The overview has the keyboard once the Wayland window lost it.
+        waitFor 100 eval '[ "$(focusLosses)" -gt $before ]' || fail "the overview did not take the keyboard"
+        DISPLAY=$HOSTDISPLAY xdotool key Escape
+        waitFor 60 eval '! overviewShows' || fail "Escape did not close the overview"
+    done
+    echo "$tag: the hot corner over a Wayland window opened the overview at each arrival"
 fi
 {
     # The menu takes the keyboard while a Wayland window has it: a rename typed there reaches
@@ -198,5 +217,10 @@ if [ "$desktop" = mutter ]; then
     waitFor 60 eval '[ "$(workArea | cut -d, -f2)" = 30 ]' || fail "the panel's strut did not change the work area ($(workArea))"
     waitFor 60 barInArea || fail "the fallback bar ($(barFrame)) did not move into the work area the panel leaves ($(workArea))"
     echo "$tag: the fallback bar stands at the top right of the work area, below a panel at the top ($(barFrame))"
+fi
+if [ "$desktop" = mutter ]; then
+    # Nothing after the two arrivals (the pointer passed the corner's X window on its way to the
+    # status item) opened it again.
+    [ "$(overviews)" -eq 2 ] || fail "the overview opened $(overviews) times for two arrivals at the corner"
 fi
 echo "$tag: passed"
