@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KWin's answers: its desktops are announced over D-Bus and its windows' moves on its X server,
-// so nothing is polled; labels reach their desktops and the hot corner raises them as on the
-// first desktop (the tour, show-all), and there is no window list of the program's own here.
+// so nothing is polled; a label is bound to its desktop by the program itself (the layer-shell
+// host shows it, or the X11 host maps it, on its desktop), so no tour flips KWin's desktops at
+// start; the hot corner raises the labels as on the first desktop (show-all), and there is no
+// window list of the program's own here.
 
 #include "platform/DesktopFeatures.h"
 #include "platform/qt/QtMenuPresenter.h"
@@ -11,7 +13,7 @@ namespace platform::kwin {
 
 class KWinDesktopFeatures : public DesktopFeatures {
 public:
-    bool bindsWindowsWithoutVisiting() const override { return false; }
+    bool bindsWindowsWithoutVisiting() const override { return true; }
     bool needsOwnOverview() const override { return false; }
     std::vector<DesktopWindow> desktopWindows() override { return {}; }
     // On Wayland, through Xwayland, as the program's menu there.

@@ -6,7 +6,8 @@
 # and, on KWin, a click on the label reaches a native Wayland window below it, and a rename typed
 # in the menu reaches KWin's names. On KWin the label is a layer surface (no X window mapped), on
 # mutter an X window through Xwayland (checked over the empty desktop).
-# On mutter, the hot corner over a Wayland window opens the overview at each arrival.
+# The program starts without touring the desktops. On mutter, the hot corner over a Wayland
+# window opens the overview at each arrival.
 # Prints the time from the outside switch to the label on screen.
 #   tests/wayland/end-to-end.sh kwin|mutter BUILD_DIR
 set -u
@@ -47,11 +48,16 @@ web=$(idAt 2) mail=$(idAt 0)
 [ -n "$web" ] && [ -n "$mail" ] || fail "KWin lists no desktops"
 
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
+before=$(current)
 # The program finds the compositor itself: scripts/test's offscreen default would put it on the
 # simulated desktop.
 env -u QT_QPA_PLATFORM "$build/zonelet" >"$work/zonelet.log" 2>&1 &
 pids+=($!)
 waitFor 400 grep -Eq "tour end|no start-up tour needed" "$work/zonelet.log" || fail "the program did not finish starting"
+# The program binds its labels to the compositor's desktops itself: no tour flips them at start.
+grep -q "no start-up tour needed" "$work/zonelet.log" && ! grep -q "tour start" "$work/zonelet.log" ||
+    fail "the program toured the desktops at start"
+[ "$(current)" = "$before" ] || fail "the current desktop changed at the program's start ($before, now $(current))"
 
 # mutter keeps a focused Wayland window above the program's X label windows: there the label is
 # checked over the empty desktop only.
