@@ -50,11 +50,20 @@ public:
     // which close when they lose it (a click elsewhere), rather than grabbing popups: where the
     // compositor gives an X popup no keyboard and no click while one of its own windows has them.
     virtual bool popupsTakeFocus() const { return false; }
+    // Whether hearing every pointer move costs the program nothing. On a real desktop each one
+    // wakes the program and the pointer's place is a round trip to the server: the program then
+    // follows the pointer only while something on screen reacts to it.
+    virtual bool pointerMovesAreFree() const { return false; }
 };
 
 // The backend's answer, or what the first desktop left unannounced where no backend gives one.
 inline Unannounced unannouncedOn(const DesktopFeatures* features) {
     return features ? features->unannounced() : Unannounced{true, true};
+}
+
+// The backend's answer; free where no backend gives one, as on the first desktop.
+inline bool pointerMovesAreFreeOn(const DesktopFeatures* features) {
+    return !features || features->pointerMovesAreFree();
 }
 
 }  // namespace platform

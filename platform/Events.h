@@ -132,6 +132,13 @@ public:
     virtual void tapEnable(EventTap& tap, bool enable) = 0;
 
     [[nodiscard]] virtual EventMonitor addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) = 0;
+    // The pointer reaching the top-left corner of the main screen and leaving it, told as moves
+    // (to the corner, and away past it) while another application is frontmost. A backend that
+    // senses the corner without following the pointer (pointer barriers, a sensor surface) tells
+    // only those; otherwise it is every move a global monitor hears.
+    [[nodiscard]] virtual EventMonitor addCornerMonitor(GlobalHandler handler) {
+        return addGlobalMonitor(nsevent::maskMouseMoved, std::move(handler));
+    }
     [[nodiscard]] virtual EventMonitor addLocalMonitor(std::uint64_t mask, LocalHandler handler) = 0;
     virtual Point mouseLocation() const = 0;
 };

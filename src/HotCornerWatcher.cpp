@@ -11,8 +11,7 @@ void HotCornerWatcher::start() {
     screens_ = s.screens;
     mainQueue_ = s.mainQueue;
     // A movement event's location is where the pointer is as it is delivered, on every backend.
-    monitor_ = s.events->addGlobalMonitor(platform::nsevent::maskMouseMoved,
-                                          [this](const platform::InputEvent& e) { handleMouseMoved(e.location); });
+    monitor_ = s.events->addCornerMonitor([this](const platform::InputEvent& e) { handleMouseMoved(e.location); });
 }
 
 void HotCornerWatcher::handleMouseMoved(platform::Point pointer) {

@@ -23,7 +23,8 @@ public:
     // Read at each call, so a later assignment takes effect for later entries.
     std::function<void()> onApproach = [] {};
 
-    // Installs the global pointer-movement monitor. To be called once.
+    // Installs the corner monitor: every pointer move, or only the corner's news where the
+    // backend senses the corner itself. To be called once.
     void start();
 
     bool isArmed() const { return armed_; }

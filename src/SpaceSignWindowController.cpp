@@ -60,6 +60,7 @@ SpaceSignWindowController::SpaceSignWindowController()
             if (!weak.lock()) return;
             (this->*handler)();
             primeAfterChange();
+            followPointerWhileReactive();
         }));
     };
     auto& workspace = s.workspace->notificationCenter();
@@ -78,7 +79,8 @@ SpaceSignWindowController::SpaceSignWindowController()
         activityToken_ = s.processInfo->beginActivity(
             platform::activity::userInitiatedAllowingIdleSystemSleep, activityReason);
     startPrimeTimer();
-    startMouseMonitor();
+    pointerMovesFree_ = platform::pointerMovesAreFreeOn(s.features);
+    if (pointerMovesFree_) startMouseMonitor();
 }
 
 SpaceSignWindowController::~SpaceSignWindowController() {
@@ -328,6 +330,7 @@ void SpaceSignWindowController::primeAfterChange() {
         ++primeTick_;
         primeWorkItem_.reset();
         if (primeNonActiveSigns()) primeAfterChange();
+        followPointerWhileReactive();
     });
     services().mainQueue->asyncAfter(primePeriod, primeWorkItem_);
 }
@@ -423,6 +426,7 @@ void SpaceSignWindowController::showAll() {
         if (weak.lock()) hideAll();
     });
     queue.asyncAfter(showAllDuration, hideWorkItem_);
+    followPointerWhileReactive();
 }
 
 void SpaceSignWindowController::hideAll() {
@@ -440,6 +444,7 @@ void SpaceSignWindowController::hideAll() {
     fade(all, 0.0, hideAllFade);
     // The others are primed again once they have faded.
     primeAfterChange();
+    followPointerWhileReactive();
 }
 
 void SpaceSignWindowController::startMouseMonitor() {
@@ -452,6 +457,16 @@ void SpaceSignWindowController::startMouseMonitor() {
 }
 
 void SpaceSignWindowController::stopMouseMonitor() { mouseMonitor_.reset(); }
+
+void SpaceSignWindowController::followPointerWhileReactive() {
+    if (pointerMovesFree_) return;
+    auto* active = signFor(manager_.activeSpaceID());
+    bool reacts = isShowing_ || (active && active->alphaValue() > dismissAbove);
+    if (reacts && !mouseMonitor_)
+        startMouseMonitor();
+    else if (!reacts && mouseMonitor_)
+        stopMouseMonitor();
+}
 
 void SpaceSignWindowController::handleMouseMoved() {
     if (missionControl_.isActive()) return;
@@ -472,7 +487,10 @@ platform::Window* SpaceSignWindowController::lookUpActiveSign(std::uint64_t acti
 void SpaceSignWindowController::dismissIfPointedAt(std::uint64_t activeSpaceID) {
     if (!activeSign_->frame().contains(services().events->mouseLocation())) return;
     dismissedSpaceIDs_.insert(activeSpaceID);
-    fade({windows_.at(activeSpaceID)}, 0.0, dismissFade);
+    std::weak_ptr<bool> weak = alive_;
+    fade({windows_.at(activeSpaceID)}, 0.0, dismissFade, [this, weak] {
+        if (weak.lock()) followPointerWhileReactive();
+    });
 }
 
 void SpaceSignWindowController::hideIfPointedAt() {
@@ -552,7 +570,9 @@ void SpaceSignWindowController::flashActiveSign(bool includingActive) {
     cancel(flashWorkItem_);
     std::weak_ptr<bool> weak = alive_;
     flashWorkItem_ = std::make_shared<platform::WorkItem>([this, weak, arrived] {
-        if (weak.lock()) fade(arrived, 0.0, arrivalFade);
+        if (weak.lock()) fade(arrived, 0.0, arrivalFade, [this, weak] {
+            if (weak.lock()) followPointerWhileReactive();
+        });
     });
     services().mainQueue->asyncAfter(0, flashWorkItem_);
 }

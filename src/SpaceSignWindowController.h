@@ -79,6 +79,8 @@ public:
     // Whether the priming runs on a steady tick (a desktop that does not announce every change)
     // rather than only after a change until the signs are settled.
     bool primesOnATick() const { return primesOnATick_; }
+    // Whether the pointer's moves are being followed now.
+    bool followsPointer() const { return static_cast<bool>(mouseMonitor_); }
     // The pointer monitor's handler (public so that it can be timed on its own).
     void handleMouseMoved();
 
@@ -126,6 +128,9 @@ private:
     void flashActiveSign(bool includingActive = true);
     void startMouseMonitor();
     void stopMouseMonitor();
+    // Where pointer moves cost (DesktopFeatures::pointerMovesAreFree), the pointer monitor is
+    // there only while a sign reacts to the pointer: every sign shown, or the active one visible.
+    void followPointerWhileReactive();
     void showTourOverlay();
     void hideTourOverlay();
 
@@ -155,6 +160,7 @@ private:
     std::shared_ptr<platform::WorkItem> flashWorkItem_;
     std::shared_ptr<platform::WorkItem> preArmWorkItem_;
     platform::EventMonitor mouseMonitor_;
+    bool pointerMovesFree_ = true;
     bool isShowing_ = false;
     platform::Timer primeTimer_;
     bool primesOnATick_ = true;

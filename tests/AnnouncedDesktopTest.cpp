@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A desktop that announces its changes as events: the program polls for nothing there. The
 // overview watcher does not look at the window list, the labels are primed only after a change
-// until they are settled, and at rest nothing at all is scheduled on the main queue.
+// until they are settled and follow the pointer only while one reacts to it, and at rest nothing
+// at all is scheduled on the main queue.
 
 #include <algorithm>
 #include <sstream>
@@ -117,6 +118,26 @@ TEST_F(AnnouncedDesktopTest, LabelsHiddenAfterShowingAllArePrimedAgainAndThenNot
     auto swipe = PreferencesStore::shared().signSwipeAlpha();
     for (double a : otherAlphas()) EXPECT_DOUBLE_EQ(a, swipe) << "not primed after the fade";
     world->runFor(1);
+    EXPECT_FALSE(world->queue.hasPendingItems()) << pending();
+}
+
+// Each move heard costs there: the labels follow the pointer only while one reacts to it.
+TEST_F(AnnouncedDesktopTest, ThePointerIsFollowedOnlyWhileALabelThatReactsToItShows) {
+    addDisplay(4);
+    launch();
+    world->runFor(3);
+    EXPECT_FALSE(delegate->signs->followsPointer()) << "followed at rest";
+    auto arrived = world->desktop.ordinaryDesktops()[2].id;
+    world->desktop.makeCurrent(arrived);
+    world->runFor(0.1);
+    EXPECT_TRUE(delegate->signs->followsPointer()) << "not followed while the arrived label shows";
+    auto frame = delegate->signs->signFor(arrived)->frame();
+    platform::Point middle{frame.midX(), frame.midY()};
+    world->desktop.pointer = middle;
+    world->events.movePointer(middle);
+    EXPECT_EQ(delegate->signs->dismissedSpaceIDs(), std::set<std::uint64_t>{arrived}) << "pointing did not dismiss it";
+    world->runFor(1);
+    EXPECT_FALSE(delegate->signs->followsPointer()) << "still followed once the label is gone";
     EXPECT_FALSE(world->queue.hasPendingItems()) << pending();
 }
 

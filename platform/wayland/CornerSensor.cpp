@@ -101,6 +101,13 @@ EventMonitor SensedEvents::addGlobalMonitor(std::uint64_t mask, GlobalHandler ha
     });
 }
 
+EventMonitor SensedEvents::addCornerMonitor(GlobalHandler handler) {
+    int id = sensed_.add(nsevent::maskMouseMoved, std::move(handler));
+    return EventMonitor([this, id, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) sensed_.remove(id);
+    });
+}
+
 void SensedEvents::pointerSensedAt(Point location) {
     InputEvent moved{nsevent::mouseMoved, location, 0, {}, 0};
     sensed_.each(nsevent::maskMouseMoved, [&](const GlobalHandler& handler) {

@@ -84,6 +84,8 @@ public:
     }
     void tapEnable(EventTap& tap, bool enable) override { inner_.tapEnable(tap, enable); }
     EventMonitor addGlobalMonitor(std::uint64_t mask, GlobalHandler handler) override;
+    // The sensor alone: it sees the corner over every window, so the pointer is not followed.
+    EventMonitor addCornerMonitor(GlobalHandler handler) override;
     EventMonitor addLocalMonitor(std::uint64_t mask, LocalHandler handler) override {
         return inner_.addLocalMonitor(mask, std::move(handler));
     }

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -60,17 +63,30 @@ std::optional<InputEvent> fromQt(QEvent* event) {
 }  // namespace
 
 X11Events::X11Events(X11Connection& x, std::function<bool()> programActive, DockSwitcher& dock)
-    : x_(x), programActive_(std::move(programActive)), dock_(dock) {
+    : x_(x), programActive_(std::move(programActive)), dock_(dock), barriers_(x) {
     auto* c = x_.connection();
     if (auto* ext = xcb_get_extension_data(c, &xcb_input_id); ext && ext->present) {
         // Qt has announced its XInput version on this connection already; asking again for the
         // raw events' 2.2 is harmless.
         std::free(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
         xiOpcode_ = ext->major_opcode;
-        listener_ = x_.addListener([this](const xcb_generic_event_t& e) { return rawEvent(e); });
+        listener_ = x_.addListener([this](const xcb_generic_event_t& e) { return barriers_.handle(e) || rawEvent(e); });
     }
-    sampler_.setTimerType(Qt::CoarseTimer);
-    QObject::connect(&sampler_, &QTimer::timeout, this, [this] { samplePointer(); });
+    barriers_.onReached = [this] { cornerSensed(true); };
+    barriers_.onLeft = [this] { cornerSensed(false); };
+    // The corner moves with the screens.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    auto watch = [this](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, this, [this] { placeBarriers(); });
+    };
+    for (auto* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        placeBarriers();
+    });
+    QObject::connect(app, &QGuiApplication::screenRemoved, this, [this] { placeBarriers(); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { placeBarriers(); });
 }
 
 X11Events::~X11Events() {
@@ -99,6 +115,17 @@ EventMonitor X11Events::addGlobalMonitor(std::uint64_t mask, GlobalHandler handl
     });
 }
 
+EventMonitor X11Events::addCornerMonitor(GlobalHandler handler) {
+    int id = corners_.add(nsevent::maskMouseMoved, std::move(handler));
+    if (corners_.size() == 1) placeBarriers();
+    monitorsChanged();
+    return EventMonitor([this, id] {
+        corners_.remove(id);
+        if (corners_.empty()) barriers_.remove();
+        monitorsChanged();
+    });
+}
+
 EventMonitor X11Events::addLocalMonitor(std::uint64_t mask, LocalHandler handler) {
     int id = locals_.add(mask, std::move(handler));
     monitorsChanged();
@@ -112,30 +139,42 @@ Point X11Events::mouseLocation() const {
     return delivering_ ? *delivering_ : toGlobal(QPointF(QCursor::pos()));
 }
 
+void X11Events::placeBarriers() {
+    if (corners_.empty()) return;
+    // Root-window pixels: Qt's logical geometry times each screen's pixel ratio.
+    auto native = [](QScreen* s) {
+        auto g = s->geometry();
+        double r = s->devicePixelRatio();
+        return QRect(qRound(g.x() * r), qRound(g.y() * r), qRound(g.width() * r), qRound(g.height() * r));
+    };
+    std::vector<QRect> screens;
+    for (auto* s : QGuiApplication::screens()) screens.push_back(native(s));
+    auto* primary = QGuiApplication::primaryScreen();
+    bool had = barriers_.placed();
+    if (primary) barriers_.place(native(primary), screens);
+    else barriers_.remove();
+    if (had != barriers_.placed()) monitorsChanged();
+}
+
 void X11Events::monitorsChanged() {
     auto mask = globals_.mask();
-    // Only the raw events someone listens to are selected, so an idle desktop wakes nobody.
-    std::uint32_t raw = 0;
-    if (mask & kButtonMask) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
-    if (mask & maskKeyDown) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
-    if (mask & maskMouseMoved) raw |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
-    if (xiOpcode_ && raw != selectedRaw_) {
+    bool wantMoves = (mask & maskMouseMoved) || cornersFollowMoves();
+    // Only the events someone listens to are selected, so an idle desktop wakes nobody.
+    std::uint32_t selection = 0;
+    if (mask & kButtonMask) selection |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
+    if (mask & maskKeyDown) selection |= XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+    if (wantMoves) selection |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (barriers_.placed()) selection |= CornerBarriers::eventMask();
+    if (xiOpcode_ && selection != selected_) {
         struct {
             xcb_input_event_mask_t head;
             std::uint32_t bits;
-        } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, raw};
-        xcb_input_xi_select_events(x_.connection(), x_.root(), 1, &selection.head);
+        } chosen{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, selection};
+        xcb_input_xi_select_events(x_.connection(), x_.root(), 1, &chosen.head);
         xcb_flush(x_.connection());
-        selectedRaw_ = raw;
+        selected_ = selection;
     }
-    bool wantMoves = mask & maskMouseMoved;
-    if (wantMoves && !sampler_.isActive()) {
-        lastPointer_ = QCursor::pos();
-        stillSamples_ = 0;
-        sampler_.start(pointerSampling.movingMs);
-    } else if (!wantMoves) {
-        sampler_.stop();
-    }
+    if (!wantMoves) lastPointer_ = QPoint(-1, -1);
     bool wantLocal = !locals_.empty();
     if (wantLocal != filtering_) {
         filtering_ = wantLocal;
@@ -151,13 +190,16 @@ bool X11Events::rawEvent(const xcb_generic_event_t& event) {
     const auto& ge = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (ge.extension != xiOpcode_) return false;
     switch (ge.event_type) {
-        case XCB_INPUT_RAW_MOTION:
-            if (!samplePending_) {
-                // A burst of motion becomes one read of the pointer.
-                samplePending_ = true;
-                QTimer::singleShot(0, this, [this] { samplePointer(); });
-            }
+        case XCB_INPUT_RAW_MOTION: {
+            if (readPending_) return false;
+            // A burst of motion becomes one read of the pointer, and reads come at most every
+            // pointerReadInterval, however fast the pointer moves.
+            readPending_ = true;
+            qint64 since = lastRead_.isValid() ? lastRead_.elapsed() : pointerReadInterval;
+            int wait = static_cast<int>(std::max<qint64>(0, pointerReadInterval - since));
+            QTimer::singleShot(wait, Qt::CoarseTimer, this, [this] { readPointer(); });
             return false;
+        }
         case XCB_INPUT_RAW_BUTTON_PRESS: {
             const auto& b = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
             if (auto type = buttonType(b.detail)) toGlobals({*type, mouseLocation(), 0, {}, 0});
@@ -187,19 +229,40 @@ void X11Events::toGlobals(const InputEvent& event) {
     });
 }
 
-void X11Events::samplePointer() {
-    samplePending_ = false;
+void X11Events::readPointer() {
+    readPending_ = false;
+    // The monitors may have gone while the read waited.
+    if (!(globals_.mask() & maskMouseMoved) && !cornersFollowMoves()) return;
+    lastRead_.start();
+    ++pointerReads_;
     auto pos = QCursor::pos();
-    if (pos == lastPointer_) {
-        if (++stillSamples_ == pointerSampling.stillSamplesBeforeResting && sampler_.isActive())
-            sampler_.start(pointerSampling.restingMs);
-        return;
-    }
+    if (pos == lastPointer_) return;
     lastPointer_ = pos;
-    if (stillSamples_ >= pointerSampling.stillSamplesBeforeResting && sampler_.isActive())
-        sampler_.start(pointerSampling.movingMs);
-    stillSamples_ = 0;
-    toGlobals({mouseMoved, toGlobal(QPointF(pos)), 0, {}, 0});
+    InputEvent moved{mouseMoved, toGlobal(QPointF(pos)), 0, {}, 0};
+    toGlobals(moved);
+    if (cornersFollowMoves()) toCorners(moved.location);
+}
+
+void X11Events::cornerSensed(bool reached) {
+    auto primary = primaryScreenGeometry();
+    if (primary.isEmpty()) return;
+    Point corner = toGlobal(QPointF(primary.topLeft()), primary);
+    toCorners(reached ? corner : Point{corner.x + cornerLeftAt, corner.y - cornerLeftAt});
+}
+
+void X11Events::toCorners(Point location) {
+    // Like the global monitors, they hear other applications' input only.
+    if (programActive_ && programActive_()) return;
+    InputEvent moved{mouseMoved, location, 0, {}, 0};
+    struct Delivering {
+        std::optional<Point>& slot;
+        std::optional<Point> outer;
+        ~Delivering() { slot = outer; }
+    } delivering{delivering_, std::exchange(delivering_, location)};
+    corners_.each(maskMouseMoved, [&](const GlobalHandler& handler) {
+        handler(moved);
+        return true;
+    });
 }
 
 bool X11Events::eventFilter(QObject* watched, QEvent* event) {

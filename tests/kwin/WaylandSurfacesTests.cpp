@@ -161,6 +161,21 @@ TEST(WaylandSurfaces, EveryArrivalAtTheXwaylandCornerAfterALeaveIsAMoveIntoTheCo
     EXPECT_EQ(moves.size(), before) << "an enter away from the sensor counted as an arrival";
 }
 
+// The corner comes from the sensor alone: the X11 side is not asked to follow the pointer.
+TEST(WaylandSurfaces, ACornerMonitorHearsTheSensorAndAsksTheInnerEventsForNothing) {
+    QuietEvents quiet;
+    SensedEvents events(quiet);
+    std::vector<platform::Point> moves;
+    auto corner = events.addCornerMonitor([&](const platform::InputEvent& e) { moves.push_back(e.location); });
+    EXPECT_EQ(quiet.globalsAdded, 0);
+    events.pointerSensedAt({0, 800});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].y, 800);
+    corner.reset();
+    events.pointerSensedAt({16, 784});
+    EXPECT_EQ(moves.size(), 1u);
+}
+
 // The inner host: numbers and Spaces, no windows of its own.
 struct KeeperHost : platform::WindowHost, platform::x11::WindowSpaces {
     int next = 1;

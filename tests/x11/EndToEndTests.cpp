@@ -129,7 +129,10 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
     // The hot corner opens the overview; the arrows and Enter switch from it.
     run("xdotool", {"mousemove", "300", "300"});
     QThread::msleep(300);
-    run("xdotool", {"mousemove", "0", "0"});
+    // Pushed into the corner and on against it, as a mouse does (a warp alone meets no barrier).
+    run("xdotool", {"mousemove", "3", "3"});
+    run("xdotool", {"mousemove_relative", "--", "-20", "-20"});
+    run("xdotool", {"mousemove_relative", "--", "-20", "-20"});
     ASSERT_TRUE(waitUntil([&] { return logged("overview open: 4 desktops"); }, 5))
         << "the corner opened no overview; the program's log:\n" << logSoFar();
     EXPECT_TRUE(waitUntil(overviewShows, 3)) << "no overview window";

@@ -1,12 +1,14 @@
 // What only a real X11 desktop has: slot uuids kept on the root window and in the config
-// directory, names published for the window manager's pager, the pointer sampled, the window
-// list of managed windows, the screens as Qt sees them.
+// directory, names published for the window manager's pager, the hot corner's barriers and the
+// pointer read only while asked for, the window list of managed windows, the screens as Qt sees
+// them.
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <xcb/xinput.h>
 
 #include "platform/x11/DesktopSlots.h"
 
@@ -279,36 +281,73 @@ TEST_F(X11Desktop, AnOutsideRenameIsReportedButTheWindowManagersOwnNamesNeverRep
     s.setChosenNames({});
 }
 
-TEST_F(X11Desktop, AWarpedPointerIsSeenByTheSampling) {
-    auto desk = open();
-    ASSERT_TRUE(desk->backend);
-    std::vector<platform::Point> seen;
-    auto monitor = desk->backend->events.addGlobalMonitor(platform::nsevent::maskMouseMoved,
-                                                          [&](const platform::InputEvent& e) { seen.push_back(e.location); });
-    EXPECT_TRUE(desk->backend->events.samplingPointer());
-    run("xdotool", {"mousemove", "300", "200"});
-    auto height = QGuiApplication::primaryScreen()->geometry().height();
-    // Qt's y down from the top is y up from the bottom of the primary screen.
-    EXPECT_TRUE(desk->waitFor([&] { return !seen.empty() && seen.back().x == 300 && seen.back().y == height - 200; }, 3));
-    monitor.reset();
-    EXPECT_FALSE(desk->backend->events.samplingPointer());
-}
-
-TEST_F(X11Desktop, APointerAtRestIsSampledRarelyUntilItMovesAgain) {
+// The hot corner comes from pointer barriers on the corner's edges: a push into the corner is
+// told as a move to it and the next move away as one past it, with the pointer never read and
+// its motion never heard.
+TEST_F(X11Desktop, APushIntoTheCornerIsHeardThroughBarriersWithoutFollowingThePointer) {
     auto desk = open();
     ASSERT_TRUE(desk->backend);
     auto& events = desk->backend->events;
-    events.pointerSampling = {50, 400, 4};
-    run("xdotool", {"mousemove", "100", "100"});
+    run("xdotool", {"mousemove", "300", "300"});
+    std::vector<platform::Point> seen;
+    auto monitor = events.addCornerMonitor([&](const platform::InputEvent& e) { seen.push_back(e.location); });
+    ASSERT_TRUE(events.cornerBarriersPlaced()) << "the server placed no pointer barriers";
+    EXPECT_EQ(events.selectedEvents() & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION, 0u) << "pointer motion is heard";
+    auto readsBefore = events.pointerReads();
+    run("xdotool", {"mousemove_relative", "--", "-40", "-40"});
+    desk->runFor(0.3);
+    EXPECT_TRUE(seen.empty()) << "a move away from the corner was told";
+
+    // Into the corner and on against it, as a hand on a mouse goes on pushing: the server tells of
+    // a push against the barrier from the edge.
+    run("xdotool", {"mousemove", "3", "3"});
+    run("xdotool", {"mousemove_relative", "--", "-20", "-20"});
+    run("xdotool", {"mousemove_relative", "--", "-20", "-20"});
+    ASSERT_TRUE(desk->waitFor([&] { return !seen.empty(); }, 3)) << "the push into the corner was not heard";
+    auto height = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_EQ(seen[0].x, 0);
+    EXPECT_EQ(seen[0].y, height);
+    // Pushing on while there is the same visit.
+    run("xdotool", {"mousemove_relative", "--", "-5", "-5"});
+    run("xdotool", {"mousemove_relative", "40", "40"});
+    ASSERT_TRUE(desk->waitFor([&] { return seen.size() >= 2; }, 3)) << "leaving the corner was not heard";
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_GT(seen[1].x, 5);
+    EXPECT_LT(seen[1].y, height - 5);
+    // A second visit counts again: along the top edge and on into the corner.
+    run("xdotool", {"mousemove", "60", "0"});
+    run("xdotool", {"mousemove_relative", "--", "-80", "0"});
+    EXPECT_TRUE(desk->waitFor([&] { return seen.size() == 3; }, 3)) << "the second push was not heard";
+    EXPECT_EQ(events.pointerReads(), readsBefore) << "the pointer was read";
+    monitor.reset();
+    EXPECT_FALSE(events.cornerBarriersPlaced()) << "the barriers outlived their monitor";
+}
+
+// Moves are heard only while a monitor asks for them, and then a burst of them becomes a few
+// reads of the pointer, not one round trip each.
+TEST_F(X11Desktop, PointerMovesAreHeardOnlyWhileAskedForAndReadAtAModestRate) {
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    auto& events = desk->backend->events;
+    EXPECT_EQ(events.selectedEvents() & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION, 0u);
+    run("xdotool", {"mousemove", "300", "300"});
     std::vector<platform::Point> seen;
     auto monitor = events.addGlobalMonitor(platform::nsevent::maskMouseMoved,
                                            [&](const platform::InputEvent& e) { seen.push_back(e.location); });
-    EXPECT_EQ(events.pointerSampleInterval(), 50);
-    EXPECT_TRUE(desk->waitFor([&] { return events.pointerSampleInterval() == 400; }, 3)) << "never rested";
-    run("xdotool", {"mousemove", "320", "240"});
+    EXPECT_NE(events.selectedEvents() & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION, 0u);
+    auto reads = events.pointerReads();
+    constexpr int kMoves = 30;
+    std::vector<std::string> burst;
+    for (int i = 0; i < kMoves; ++i) burst.insert(burst.end(), {"mousemove_relative", "2", "1"});
+    run("xdotool", burst);
     auto height = QGuiApplication::primaryScreen()->geometry().height();
-    EXPECT_TRUE(desk->waitFor([&] { return !seen.empty() && seen.back().x == 320 && seen.back().y == height - 240; }, 3));
-    EXPECT_EQ(events.pointerSampleInterval(), 50);
+    EXPECT_TRUE(desk->waitFor([&] { return !seen.empty() && seen.back().x == 300 + 2 * kMoves && seen.back().y == height - 300 - kMoves; }, 3))
+        << "the last place was not told";
+    auto made = events.pointerReads() - reads;
+    EXPECT_GE(made, 1u);
+    EXPECT_LT(made, static_cast<std::uint64_t>(kMoves / 3)) << "the pointer was read for every move";
+    monitor.reset();
+    EXPECT_EQ(events.selectedEvents() & XCB_INPUT_XI_EVENT_MASK_RAW_MOTION, 0u) << "motion still heard";
 }
 
 TEST_F(X11Desktop, TheWindowListHoldsManagedWindowsWithOwnerAndBounds) {
