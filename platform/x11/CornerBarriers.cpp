@@ -35,6 +35,11 @@ CornerBarriers::CornerBarriers(X11Connection& x) : x_(x) {
     auto* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     auto* input = xcb_get_extension_data(c, &xcb_input_id);
     if (!fixes || !fixes->present || !input || !input->present) return;
+    // Xwayland keeps barriers but its pointer is the compositor's, which no barrier stops: there
+    // the corner is found by following the pointer.
+    Reply<xcb_query_extension_reply_t> xwayland(
+        xcb_query_extension_reply(c, xcb_query_extension(c, 8, "XWAYLAND"), nullptr));
+    if (xwayland && xwayland->present) return;
     Reply<xcb_xfixes_query_version_reply_t> fv(
         xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
     // Barrier events are sent to a client that announced XInput 2.3 or later.

@@ -38,7 +38,8 @@ public:
     CornerBarriers(const CornerBarriers&) = delete;
     CornerBarriers& operator=(const CornerBarriers&) = delete;
 
-    // Whether the server has pointer barriers and their events (XFixes 5, XInput 2.3).
+    // Whether the server has pointer barriers and their events (XFixes 5, XInput 2.3) and they
+    // stop the pointer (not on Xwayland).
     bool available() const { return available_; }
     // The XI event bits to select on the root for the barriers' events.
     static std::uint32_t eventMask();
