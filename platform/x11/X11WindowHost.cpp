@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <xcb/xcb.h>
 
 #include "platform/x11/X11Geometry.h"
 
@@ -197,6 +199,15 @@ void X11WindowHost::detach(Window& window) {
 void X11WindowHost::changed(Window& window, Change what) {
     auto* entry = find(window.windowNumber());
     if (!entry) return;
+    // Qt sends its requests when it next reads events from the server; a change made on a timer
+    // at rest (a fade's last frame) would wait there for some unrelated event, with the window
+    // on screen as it was.
+    struct Flush {
+        ~Flush() {
+            if (auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+                xcb_flush(x->connection());
+        }
+    } flush;
     switch (what) {
         case Change::frame:
             applyFrame(*entry);
