@@ -204,8 +204,9 @@ void X11WindowHost::changed(Window& window, Change what) {
     // on screen as it was.
     struct Flush {
         ~Flush() {
-            if (auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-                xcb_flush(x->connection());
+            // Only Qt on xcb has a connection here (the offscreen platform answers with none).
+            auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+            if (x && x->connection()) xcb_flush(x->connection());
         }
     } flush;
     switch (what) {
