@@ -5,6 +5,7 @@
 // and shows it (on the simulated desktop: a window of the window server on the active Space).
 
 #include <QColor>
+#include <QImage>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,18 @@ public:
     virtual int attach(Window& window) = 0;
     virtual void detach(Window& window) = 0;
     virtual void changed(Window& window, Change what) = 0;
+};
+
+// A content view that draws itself from one picture, kept while its look stays: a host shows that
+// picture, and takes a window's shape from it, instead of painting the view once more. The picture
+// is premultiplied ARGB at the view's size times its pixel ratio (set on the image); its cacheKey
+// changes only when the view draws it anew.
+class PicturedContent {
+public:
+    virtual QImage picture() = 0;
+
+protected:
+    ~PicturedContent() = default;
 };
 
 class Window : public std::enable_shared_from_this<Window> {

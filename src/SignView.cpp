@@ -2,6 +2,7 @@
 #include "SignView.h"
 
 #include <QFontMetricsF>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -15,6 +16,9 @@ namespace zonelet {
 
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+// Off unless asked for (QT_LOGGING_RULES="zonelet.label.paint.debug=true"): a line each time a
+// label draws its picture, so that a run can count the drawings.
+Q_LOGGING_CATEGORY(labelPaint, "zonelet.label.paint", QtWarningMsg)
 }  // namespace
 
 // SignLabel -----------------------------------------------------------------------------------
@@ -117,8 +121,35 @@ QString SignView::displayedText() const {
     return metrics.elidedText(qs(label.stringValue()), Qt::ElideRight, labelRect().width());
 }
 
+SignView::Look SignView::look() const {
+    return {label.stringValue(), label.font(), label.textColor(), fill_, borderColor_, borderWidth_, size(),
+            devicePixelRatioF()};
+}
+
+QImage SignView::picture() {
+    Look now = look();
+    if (drawnLook_ == now && !picture_.isNull()) return picture_;
+    QSize pixels(std::max(1, qRound(now.size.width() * now.scale)), std::max(1, qRound(now.size.height() * now.scale)));
+    QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(now.scale);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    draw(p);
+    p.end();
+    picture_ = std::move(picture);
+    drawnLook_ = std::move(now);
+    ++pictureDraws_;
+    qCDebug(labelPaint, "label text drawn: %s (%dx%d)", qPrintable(qs(drawnLook_->text)), pixels.width(),
+            pixels.height());
+    return picture_;
+}
+
 void SignView::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.drawImage(QPointF(0, 0), picture());
+}
+
+void SignView::draw(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     QRectF bounds = rect();
     QPainterPath panel;

@@ -4,10 +4,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "platform/NotificationCenter.h"
+#include "platform/Window.h"
 
 namespace zonelet {
 
@@ -31,8 +34,11 @@ private:
 
 // The content of a sign window: a rounded panel filled between the heat palette's cold and hot
 // colours by `heat`, with a rim that grows with it, and the name in heavy type, black or white
-// by the fill's luminance, cut off at its end inside 40-point margins.
-class SignView : public QWidget {
+// by the fill's luminance, cut off at its end inside 40-point margins. The sign is drawn once for
+// what it shows (text, font, colours, rim, size, pixel ratio) into a picture that every paint,
+// the window's shape and the Wayland surfaces take; it is drawn again only when one of those
+// changes, and not before it is next shown.
+class SignView : public QWidget, public platform::PicturedContent {
 public:
     static constexpr double cornerRadius = 40;
     static constexpr double horizontalMargin = 40;
@@ -65,10 +71,30 @@ public:
     // Black on a fill lighter than 0.6, white otherwise.
     static QColor textColorFor(const QColor& fill);
 
+    QImage picture() override;
+    // How many times this view has drawn its picture (and so its text).
+    int pictureDraws() const { return pictureDraws_; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Everything the picture is drawn from: an equal look draws an equal picture.
+    struct Look {
+        std::string text;
+        QFont font;
+        QColor textColor, fill, borderColor;
+        double borderWidth;
+        QSize size;
+        qreal scale;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    void draw(QPainter& p) const;
+
+    std::optional<Look> drawnLook_;
+    QImage picture_;
+    int pictureDraws_ = 0;
     QColor fill_;
     double borderWidth_ = 0;
     QColor borderColor_;

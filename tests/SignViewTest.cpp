@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <functional>
 
 #include "PreferencesStore.h"
 #include "SimFixture.h"
@@ -129,6 +130,59 @@ TEST_F(SignViewTest, PaintsTheFillWithRoundedCorners) {
     QColor mid = image.pixelColor(200, 20).toRgb();
     EXPECT_GT(mid.alpha(), 0);
     EXPECT_GT(mid.red(), mid.blue());  // the hot "Ember" fill
+}
+
+// The picture a label is shown from: drawn again for a change of what it shows, the same
+// picture (same cache key, no new drawing) for anything else.
+TEST_F(SignViewTest, ThePictureIsDrawnOncePerLookAndAgainWhenTheLookChanges) {
+    struct Case {
+        const char* change;
+        std::function<void(SignView&)> apply;
+        bool redrawn;
+    };
+    auto& prefs = PreferencesStore::shared();
+    const Case cases[] = {
+        {"nothing", [](SignView&) {}, false},
+        {"the same name again", [](SignView& v) { v.label.setStringValue("Mail"); }, false},
+        {"the same heat again", [](SignView& v) { v.applyHeat(); }, false},
+        {"another name", [](SignView& v) { v.label.setStringValue("Music"); }, true},
+        {"the text size", [&](SignView&) { prefs.setSignTextSize(96); }, true},
+        {"the heat palette", [&](SignView&) { prefs.setHeatPaletteName("Ice"); }, true},
+        {"the heat", [](SignView& v) { v.heat = 0.78; v.applyHeat(); }, true},
+        {"the label's size", [](SignView& v) { v.resize(v.width() + 10, v.height()); }, true},
+        // The sign looks the same in either appearance and under every theme of the preferences.
+        {"the appearance", [&](SignView&) { world->appearance.setDark(!world->appearance.isDark()); }, false},
+        {"the theme", [&](SignView&) { prefs.setThemeName("Coral"); }, false},
+    };
+    for (auto& c : cases) {
+        SignView view("Mail");
+        view.resize(800, 300);
+        QImage before = view.picture();
+        ASSERT_EQ(view.pictureDraws(), 1) << c.change;
+        c.apply(view);
+        QImage after = view.picture();
+        EXPECT_EQ(after.cacheKey() != before.cacheKey(), c.redrawn) << c.change;
+        EXPECT_EQ(view.pictureDraws(), c.redrawn ? 2 : 1) << c.change;
+        EXPECT_EQ(after.size(), view.size()) << c.change;
+        // Asked again, the picture is the one drawn last.
+        EXPECT_EQ(view.picture().cacheKey(), after.cacheKey()) << c.change;
+        prefs.setSignTextSize(160);
+        prefs.setHeatPaletteName("Ember");
+    }
+}
+
+TEST_F(SignViewTest, PaintingShowsThePictureWithoutDrawingItAgain) {
+    SignView view("Mail");
+    view.heat = 1;
+    view.applyHeat();
+    view.resize(400, 300);
+    QImage direct(400, 300, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 3; ++i) {
+        direct.fill(Qt::transparent);
+        view.render(&direct);
+    }
+    EXPECT_EQ(view.pictureDraws(), 1);
+    EXPECT_EQ(direct, view.picture());
 }
 
 TEST_F(SignViewTest, TourOverlayIsACapsuleWithTheStackCentred) {

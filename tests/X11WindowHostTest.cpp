@@ -2,10 +2,12 @@
 // one becomes, the Spaces it is kept on, when it is mapped, and its opacity and shape with and
 // without a compositing manager. The same windows on a real X server: X11ContractTest.
 
+#include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,35 @@ protected:
         path.addRoundedRect(QRectF(rect()), 40, 40);
         p.fillPath(path, QColor(230, 90, 40));
     }
+};
+
+// The same panel kept as a picture, counting how often it is painted and drawn.
+class PicturedPanel : public QWidget, public platform::PicturedContent {
+public:
+    QImage picture() override {
+        if (picture_.size() != size()) {
+            picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            picture_.fill(Qt::transparent);
+            QPainter p(&picture_);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 40, 40);
+            p.fillPath(path, QColor(230, 90, 40));
+            ++draws;
+        }
+        return picture_;
+    }
+    int draws = 0;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        QPainter(this).drawImage(0, 0, picture());
+    }
+
+private:
+    QImage picture_;
 };
 
 class X11WindowHostTest : public ::testing::Test {
@@ -226,6 +257,90 @@ TEST_F(X11WindowHostTest, WithoutACompositorAlphaShowsOpaqueInThePaintedShape) {
     host.currentDesktopChanged();
     EXPECT_NEAR(w->windowOpacity(), 0.3, 1.0 / 255);
     EXPECT_TRUE(w->mask().isEmpty());
+}
+
+// The shape read from a picture is the part a bitmap of its alpha at one half covers, as the
+// toolkit makes it, for panels, rings, text, soft edges and nothing at all.
+TEST(X11WindowShape, TheOpaquePartOfAPictureIsWhereItsAlphaIsAtLeastOneHalf) {
+    auto picture = [](QSize size, const std::function<void(QPainter&)>& paint) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+        return image;
+    };
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const Case cases[] = {
+        {"rounded panel", picture({400, 200}, [](QPainter& p) {
+             QPainterPath path;
+             path.addRoundedRect(QRectF(0, 0, 400, 200), 40, 40);
+             p.fillPath(path, QColor(230, 90, 40, 200));
+         })},
+        {"ring", picture({120, 120}, [](QPainter& p) {
+             p.setPen(QPen(Qt::black, 9));
+             p.drawEllipse(QRectF(10, 10, 100, 100));
+         })},
+        {"text", picture({300, 90}, [](QPainter& p) {
+             QFont font;
+             font.setPixelSize(60);
+             p.setFont(font);
+             p.drawText(QRectF(0, 0, 300, 90), Qt::AlignCenter, "Mail 12");
+         })},
+        {"alpha 127 and 128", picture({4, 3}, [](QPainter& p) {
+             p.setCompositionMode(QPainter::CompositionMode_Source);
+             p.fillRect(QRect(0, 0, 2, 3), QColor(0, 0, 0, 127));
+             p.fillRect(QRect(2, 0, 2, 3), QColor(0, 0, 0, 128));
+         })},
+        {"nothing", picture({50, 20}, [](QPainter&) {})},
+    };
+    for (auto& c : cases) {
+        QRegion expected(QBitmap::fromImage(c.image.createAlphaMask(Qt::ThresholdAlphaDither)));
+        QRegion got = X11WindowHost::opaquePart(c.image);
+        EXPECT_TRUE(got.xored(expected).isEmpty()) << c.name << ": " << got.xored(expected).rectCount()
+                                                   << " rectangles differ, first at " << got.xored(expected).boundingRect().y();
+    }
+    // At two pixels a point the shape is in points.
+    QImage doubled = cases[0].image.scaled(800, 400);
+    doubled.setDevicePixelRatio(2);
+    QRegion shape = X11WindowHost::opaquePart(doubled);
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, 400, 200));
+    EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+}
+
+TEST_F(X11WindowHostTest, AContentWithAPictureGivesItsShapeWithoutBeingPaintedForIt) {
+    compositor = false;
+    host.currentDesktopChanged();
+    auto sign = label({0, 0, 400, 200});
+    auto* panel = new PicturedPanel;
+    sign->setContentView(panel);
+    sign->orderFront();
+    sign->setAlphaValue(0.5);
+    ASSERT_TRUE(shown(*sign));
+    QRegion shape = native(*sign)->mask();
+    EXPECT_EQ(shape, X11WindowHost::opaquePart(panel->picture()));
+    EXPECT_FALSE(shape.contains(QPoint(2, 2)));
+    EXPECT_EQ(panel->paints, 0);
+    EXPECT_EQ(panel->draws, 1);
+
+    // Away and back: mapped again in the same shape, from the same picture.
+    switchTo(12);
+    EXPECT_FALSE(shown(*sign));
+    switchTo(11);
+    ASSERT_TRUE(shown(*sign));
+    EXPECT_EQ(native(*sign)->mask(), shape);
+    EXPECT_EQ(panel->paints, 0);
+    EXPECT_EQ(panel->draws, 1);
+
+    // A new picture gives its own shape.
+    sign->setFrame({0, 0, 200, 100});
+    EXPECT_EQ(panel->draws, 2);
+    EXPECT_EQ(native(*sign)->mask(), X11WindowHost::opaquePart(panel->picture()));
+    EXPECT_TRUE(native(*sign)->mask().contains(QPoint(100, 50)));
+    EXPECT_FALSE(native(*sign)->mask().contains(QPoint(300, 50)));
 }
 
 TEST_F(X11WindowHostTest, ContentViewsStayTheWindowsOwn) {

@@ -95,15 +95,23 @@ bool LayerShellWindowHost::wantsShown(const Entry& entry) const {
 
 void LayerShellWindowHost::render(Entry& entry) {
     auto& window = *entry.window;
+    auto* content = window.contentView();
+    if (content && content->size() != entry.frame.size()) content->resize(entry.frame.size());
+    auto background = window.backgroundColor();
+    bool clear = !background.isValid() || background.alpha() == 0;
+    // A content that keeps its picture is shown as it is, not painted again.
+    if (auto* pictured = dynamic_cast<PicturedContent*>(content); pictured && clear) {
+        QImage picture = pictured->picture();
+        if (picture.size() == entry.frame.size() && picture.format() == QImage::Format_ARGB32_Premultiplied) {
+            entry.picture = std::move(picture);
+            return;
+        }
+    }
     QImage picture(entry.frame.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
-    if (auto background = window.backgroundColor(); background.isValid() && background.alpha() > 0)
-        p.fillRect(picture.rect(), background);
-    if (auto* content = window.contentView()) {
-        if (content->size() != entry.frame.size()) content->resize(entry.frame.size());
-        content->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
+    if (!clear) p.fillRect(picture.rect(), background);
+    if (content) content->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     p.end();
     entry.picture = std::move(picture);
 }

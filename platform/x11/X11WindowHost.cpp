@@ -1,6 +1,5 @@
 #include "platform/x11/X11WindowHost.h"
 
-#include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -136,6 +135,9 @@ struct X11WindowHost::Entry {
     std::unique_ptr<PaintWatcher> watcher;
     QPointer<QWidget> watched;  // the content may be replaced (and deleted) first
     bool rendering = false;
+    // The shape worked out from the content's picture of that cache key.
+    QRegion shape;
+    qint64 shapeOf = 0;
 };
 
 X11WindowHost::X11WindowHost(Options options) : options_(std::move(options)), context_(std::make_unique<QObject>()) {
@@ -308,12 +310,48 @@ void X11WindowHost::applyContent(Entry& entry) {
     applyMirrors(entry);
 }
 
+QRegion X11WindowHost::opaquePart(const QImage& picture) {
+    // Row by row, the runs of pixels at least half opaque; a row with the same runs as the one
+    // above extends that band. The bands come out in the order a region keeps them in.
+    QImage argb = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_ARGB32
+                      ? picture
+                      : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> runs, above;
+    std::size_t bandStart = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        runs.clear();
+        for (int x = 0; x < argb.width();) {
+            if (qAlpha(line[x]) < 128) {
+                ++x;
+                continue;
+            }
+            int start = x;
+            while (x < argb.width() && qAlpha(line[x]) >= 128) ++x;
+            runs.emplace_back(start, x - start);
+        }
+        if (y > 0 && runs == above && !runs.empty()) {
+            for (std::size_t i = bandStart; i < rects.size(); ++i) rects[i].setBottom(y);
+            continue;
+        }
+        bandStart = rects.size();
+        for (auto [x, width] : runs) rects.emplace_back(x, y, width, 1);
+        std::swap(runs, above);
+    }
+    QRegion region;
+    if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+    if (qreal scale = picture.devicePixelRatio(); scale != 1 && scale > 0)
+        region = QTransform::fromScale(1 / scale, 1 / scale).map(region);
+    return region;
+}
+
 QRegion X11WindowHost::paintedShape(QWidget& content) {
+    if (auto* pictured = dynamic_cast<PicturedContent*>(&content)) return opaquePart(pictured->picture());
     QImage picture(content.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     content.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    QImage mask = picture.createAlphaMask(Qt::ThresholdAlphaDither);
-    return QRegion(QBitmap::fromImage(mask));
+    return opaquePart(picture);
 }
 
 void X11WindowHost::applyOpacity(Entry& entry) {
@@ -337,7 +375,18 @@ void X11WindowHost::applyShape(Entry& entry) {
     }
     // A window of no size has nothing to shape (and nothing could paint into it).
     if (content->width() <= 0 || content->height() <= 0) return;
-    QRegion shape = paintedShape(*content).translated(content->pos());
+    QRegion shape;
+    // A content that keeps its picture gives the same shape until it draws a new one.
+    if (auto* pictured = dynamic_cast<PicturedContent*>(content)) {
+        QImage picture = pictured->picture();
+        if (entry.shapeOf != picture.cacheKey()) {
+            entry.shape = opaquePart(picture);
+            entry.shapeOf = picture.cacheKey();
+        }
+        shape = entry.shape.translated(content->pos());
+    } else {
+        shape = paintedShape(*content).translated(content->pos());
+    }
     if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);  // nothing painted: nothing to see
     if (widget.mask() != shape) widget.setMask(shape);
 }

@@ -26,6 +26,7 @@
 #include <set>
 #include <vector>
 
+#include <QImage>
 #include <QRegion>
 
 #include "platform/Window.h"
@@ -83,8 +84,11 @@ public:
     bool composited() const { return composited_; }
 
     // The part of a content view that its painting covers (alpha of one half or more): the
-    // shape of a window without a compositing manager.
+    // shape of a window without a compositing manager. A content with a picture is not painted
+    // for it: the picture is read.
     static QRegion paintedShape(QWidget& content);
+    // The pixels of a picture at least half opaque, in its device-independent pixels.
+    static QRegion opaquePart(const QImage& picture);
 
 private:
     struct Entry;
