@@ -15,6 +15,8 @@
 
 #include "platform/x11/X11Geometry.h"
 
+#include <xcb/xcb.h>
+
 namespace platform::x11 {
 
 namespace {
@@ -121,6 +123,25 @@ double fitScale(QSize size, QSize primary, QSize monitor) {
     return std::min({1.0, w / size.width(), h / size.height()});
 }
 
+// Qt's X connection, when the windows are on X: a borderless window shown once is then mapped
+// and unmapped there directly, so that it comes back with what Qt last drew for it (Qt's own
+// show would draw it anew).
+xcb_connection_t* qtConnection() {
+    auto* x = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x ? x->connection() : nullptr;
+}
+
+// Maps or unmaps a window Qt has shown, on the X server only; false when Qt must do it.
+bool mapDirectly(QWidget& widget, bool map) {
+    auto* c = qtConnection();
+    if (!c || !widget.isVisible() || !widget.internalWinId()) return false;
+    auto id = static_cast<xcb_window_t>(widget.internalWinId());
+    if (map) xcb_map_window(c, id);
+    else xcb_unmap_window(c, id);
+    xcb_flush(c);
+    return true;
+}
+
 }  // namespace
 
 struct X11WindowHost::Entry {
@@ -135,6 +156,8 @@ struct X11WindowHost::Entry {
     std::unique_ptr<PaintWatcher> watcher;
     QPointer<QWidget> watched;  // the content may be replaced (and deleted) first
     bool rendering = false;
+    // Unmapped on the X server while Qt takes it for shown (mapDirectly).
+    bool unmapped = false;
     // The shape worked out from the content's picture of that cache key.
     QRegion shape;
     qint64 shapeOf = 0;
@@ -269,6 +292,7 @@ void X11WindowHost::applyFlags(Entry& entry) {
     widget.setAttribute(Qt::WA_X11DoNotAcceptFocus, !titled);
     widget.setWindowFlags(flags);
     entry.shown = false;
+    entry.unmapped = false;  // Qt's new window is hidden for Qt too
     applyFrame(entry);
     applyOpacity(entry);
     if (wasShown) updateVisibility(entry);
@@ -463,8 +487,10 @@ void X11WindowHost::updateVisibility(Entry& entry) {
     if (wanted == entry.shown) return;
     entry.shown = wanted;
     auto& widget = *entry.widget;
+    bool direct = !isTitled(*entry.window);
     if (!wanted) {
-        widget.hide();
+        entry.unmapped = direct && mapDirectly(widget, false);
+        if (!entry.unmapped) widget.hide();
         for (auto& [screen, mirror] : entry.mirrors) mirror->hide();
         return;
     }
@@ -475,7 +501,8 @@ void X11WindowHost::updateVisibility(Entry& entry) {
             applyOpacity(*other);
             applyShape(*other);
         }
-    widget.show();
+    if (!entry.unmapped || !mapDirectly(widget, true)) widget.show();
+    entry.unmapped = false;
     applyMirrors(entry);
     if (isTitled(*entry.window)) {
         widget.raise();
@@ -507,13 +534,16 @@ void X11WindowHost::refreshCompositor() {
 void X11WindowHost::currentDesktopChanged() {
     bool wasComposited = composited_;
     refreshCompositor();
-    for (auto& [number, entry] : entries_) {
-        if (composited_ != wasComposited) {
+    if (composited_ != wasComposited)
+        for (auto& [number, entry] : entries_) {
             applyOpacity(*entry);
             applyShape(*entry);
         }
-        updateVisibility(*entry);
-    }
+    // The windows of the new desktop are mapped before those of the old one go, so that where
+    // they overlap (labels are centred alike) nothing below is exposed and drawn in between.
+    for (bool show : {true, false})
+        for (auto& [number, entry] : entries_)
+            if (wantsShown(*entry) == show) updateVisibility(*entry);
 }
 
 void X11WindowHost::screensChanged() {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <tuple>
 
 #include "X11Desk.h"
 #include "platform/x11/DesktopSlots.h"
@@ -44,6 +45,13 @@ protected:
         return nlohmann::json::parse(in, nullptr, false);
     }
 
+    // How often the program has drawn the label showing `name` since it started.
+    int labelDrawings(const std::string& name) const {
+        std::string line = "label text drawn: " + name + " (";
+        int count = 0;
+        for (auto at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++count;
+        return count;
+    }
     std::string config;
     std::unique_ptr<platform::x11::X11Connection> x;
 };
@@ -145,6 +153,44 @@ TEST_F(ProgramOnX11, NamesStayAttachedThroughKillsAtRandomMomentsAndDesktopCount
     auto file = platform::x11::readSlotsFile(config + "/x11-desktops.json");
     ASSERT_EQ(file.state, platform::x11::SlotsFileRead::State::read) << file.problem;
     EXPECT_TRUE(std::equal(kSlots.begin(), kSlots.end(), file.uuids.begin()));
+}
+
+// A label is drawn once for what it shows: an outside switch draws the label reached at most
+// once, the one left not at all, and a label shown again as it was is only mapped.
+TEST_F(ProgramOnX11, AnOutsideSwitchDrawsEachLabelAtMostOnce) {
+    writeConfig("x11-desktops.json", {{"slots", kSlots}});
+    writeConfig("app.zonelet.json", {{"SpaceNames", {{kSlots[0], "Web"}, {kSlots[1], "Mail"}}}});
+    loggingRules = "zonelet.label.paint.debug=true";
+    start();
+    ASSERT_TRUE(waitFor([&] { return errors.find("labels bound to all 4 desktops") != std::string::npos; }, 25))
+        << errors;
+    waitFor([] { return false; }, 1.5);  // the first label's arrival fade
+    int web = labelDrawings("Web"), mail = labelDrawings("Mail");
+    auto drawnBefore = [&] { return std::pair{labelDrawings("Web"), labelDrawings("Mail")}; };
+
+    auto switchTo = [&](std::uint32_t desktop) {
+        run("wmctrl", {"-s", std::to_string(desktop)});
+        ASSERT_TRUE(waitFor([&] { return x->rootCardinal(x->ewmh()->_NET_CURRENT_DESKTOP) == desktop; }, 3));
+        waitFor([] { return false; }, 1.2);  // mapped, shaped, faded
+    };
+    // Each switch draws the label reached at most once and the one left not at all.
+    switchTo(1);
+    EXPECT_LE(labelDrawings("Mail") - mail, 1) << errors;
+    EXPECT_EQ(labelDrawings("Web"), web) << "the label left was drawn again\n" << errors;
+    std::tie(web, mail) = drawnBefore();
+    switchTo(0);
+    EXPECT_LE(labelDrawings("Web") - web, 1) << errors;
+    EXPECT_EQ(labelDrawings("Mail"), mail) << "the label left was drawn again\n" << errors;
+    // Both labels have been shown now, and the count saw them drawn.
+    EXPECT_GE(labelDrawings("Mail"), 1) << errors;
+    EXPECT_GE(labelDrawings("Web"), 1) << errors;
+
+    // There and back again: both labels are shown as they were, and neither is drawn again.
+    std::tie(web, mail) = drawnBefore();
+    switchTo(1);
+    switchTo(0);
+    EXPECT_EQ(labelDrawings("Web"), web) << errors;
+    EXPECT_EQ(labelDrawings("Mail"), mail) << errors;
 }
 
 TEST_F(ProgramOnX11, ExplicitX11WithoutAWindowManagerExitsOneWithAMessage) {

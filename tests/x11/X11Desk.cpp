@@ -148,6 +148,7 @@ QProcessEnvironment ProgramTest::environment() const {
     env.insert("XDG_RUNTIME_DIR", temporary.path() + "/runtime");
     env.remove("QT_QPA_PLATFORM");
     env.remove("ZONELET_BACKEND");
+    if (!loggingRules.isEmpty()) env.insert("QT_LOGGING_RULES", loggingRules);
     return env;
 }
 

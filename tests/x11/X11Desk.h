@@ -112,6 +112,8 @@ protected:
     QTemporaryDir temporary;
     QProcess program;
     std::string errors;
+    // Qt's logging rules for the program (none: its defaults).
+    QString loggingRules;
 };
 
 }  // namespace x11test
