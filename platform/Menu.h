@@ -124,6 +124,12 @@ public:
         (void)menu, (void)index;
         return true;
     }
+    // Where the pointer is, in global coordinates, as the open menu's window follows it; none
+    // when the presenter does not follow it (the system is asked instead).
+    virtual std::optional<Point> pointerLocation(const Menu& menu) const {
+        (void)menu;
+        return std::nullopt;
+    }
 };
 
 class Menu {
@@ -165,6 +171,11 @@ public:
     // Called when tracking starts (true) and ends (false).
     std::function<void(bool)> onTrackingChanged;
     MenuPresenter* presenter() const { return presenter_; }
+    // The pointer as the open menu's presenter follows it, so that every row of a long menu
+    // need not ask the window system; none: ask the system.
+    std::optional<Point> pointerLocation() const {
+        return presenter_ ? presenter_->pointerLocation(*this) : std::nullopt;
+    }
 
 private:
     MenuDelegate* delegate_ = nullptr;

@@ -395,7 +395,8 @@ void SpaceRowView::checkHover() {
     if (isEditing_ || !isVisible()) return;
     auto* item = platform::MenuItem::enclosingMenuItem(this);
     if (!item || !item->menu()) return;
-    auto local = item->menu()->convertFromScreen(services().events->mouseLocation(), *this);
+    auto seen = item->menu()->pointerLocation();
+    auto local = item->menu()->convertFromScreen(seen ? *seen : services().events->mouseLocation(), *this);
     applyHover(local && QRectF(rect()).contains(*local));
 }
 

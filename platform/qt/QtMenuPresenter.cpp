@@ -1,6 +1,9 @@
 #include "platform/qt/QtMenuPresenter.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QVariant>
@@ -160,10 +163,21 @@ public:
         closedByUser_ = nullptr;
         onKey = nullptr;
         onPointer = nullptr;
+        onScrolled = nullptr;
         hide();
     }
     KeyHandler onKey;
     PointerHandler onPointer;
+    std::function<void()> onScrolled;
+    // Follows the pointer through the mouse events of the window (shown, so that it has one).
+    void followPointer() {
+        if (auto* handle = windowHandle()) handle->installEventFilter(this);
+    }
+    // The pointer in Qt's global coordinates as last seen, read once when nothing was seen.
+    QPointF pointer() {
+        if (!pointer_) pointer_ = QPointF(QCursor::pos());
+        return *pointer_;
+    }
     bool closesWhenDeactivated = false;
     // Tells of the pointer entering and leaving an item's own view.
     void watchPointer(QWidget* view, std::size_t index) {
@@ -192,6 +206,7 @@ public:
         down_->setVisible(scroll_ < maxScroll());
         up_->raise();
         down_->raise();
+        if (onScrolled) onScrolled();
     }
     // The part of the window where items can be seen and clicked (below and above the arrows).
     QRect clearArea() const {
@@ -214,6 +229,24 @@ protected:
         else e->ignore();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == windowHandle()) {
+            switch (event->type()) {
+                case QEvent::MouseMove:
+                case QEvent::MouseButtonPress:
+                case QEvent::MouseButtonRelease:
+                    pointer_ = static_cast<QMouseEvent*>(event)->globalPosition();
+                    break;
+                case QEvent::Enter:
+                    pointer_ = static_cast<QEnterEvent*>(event)->globalPosition();
+                    break;
+                case QEvent::Leave:
+                    pointer_.reset();  // outside and not grabbed: read again when asked
+                    break;
+                default:
+                    break;
+            }
+            return false;
+        }
         if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && onPointer) {
             auto index = watched->property(kRowIndexProperty);
             if (index.isValid()) onPointer(index.value<std::size_t>(), event->type() == QEvent::Enter);
@@ -236,6 +269,7 @@ protected:
 
 private:
     bool dark_;
+    std::optional<QPointF> pointer_;
     std::function<void()> closedByUser_;
     QWidget* strip_;
     MenuFace& face_;
@@ -424,8 +458,7 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     window->setGeometry(geometry);
     menuWindow->setHeights(static_cast<int>(content), geometry.height());
     window->show();
-    for (auto& view : shown.views)
-        if (view) view->show();
+    if (options_.followsPointer) menuWindow->followPointer();
     // The keyboard goes to the menu, not to a field an earlier opening left focused.
     window->setFocus(Qt::PopupFocusReason);
     if (options_.kind != WindowKind::plain) {
@@ -434,6 +467,27 @@ void QtMenuPresenter::present(Menu& menu, Rect anchor, Rect screen) {
     }
     shown.window = std::move(window);
     shown_[&menu] = std::move(shown);
+    menuWindow->onScrolled = [this, &menu] { revealRowsInView(menu); };
+    revealRowsInView(menu);
+}
+
+void QtMenuPresenter::revealRowsInView(const Menu& menu) {
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return;
+    auto* window = static_cast<MenuWindow*>(it->second.window.get());
+    QRect inView(0, window->scroll(), window->width(), window->height());
+    for (auto& view : it->second.views)
+        if (view) view->setVisible(view->geometry().intersects(inView));
+}
+
+std::optional<Point> QtMenuPresenter::pointerLocation(const Menu& menu) const {
+    if (!options_.followsPointer) return std::nullopt;
+    auto it = shown_.find(&menu);
+    if (it == shown_.end()) return std::nullopt;
+    auto* window = static_cast<MenuWindow*>(it->second.window.get());
+    QPointF local = window->pointer() - QPointF(window->geometry().topLeft());
+    const Rect& frame = it->second.frame;
+    return Point{frame.x + local.x(), frame.maxY() - local.y()};
 }
 
 void QtMenuPresenter::dismiss(Menu& menu) {

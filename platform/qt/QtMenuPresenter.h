@@ -41,6 +41,10 @@ public:
         // Where a frame in global coordinates lies for Qt. None: relative to the top-left corner
         // of the area the menu opens in.
         std::function<QRect(const Rect&)> toQt;
+        // Whether the pointer is followed through the menu window's own mouse events (a real
+        // desktop's popup sees every movement while it is open): read from the window system
+        // once an opening, not once a row.
+        bool followsPointer = false;
     };
 
     explicit QtMenuPresenter(const Appearance& appearance, WindowKind kind = WindowKind::plain);
@@ -56,6 +60,7 @@ public:
     void simulateClick(Menu& menu, Point location) override;
     void simulateScroll(Menu& menu, Point location, int steps) override;
     bool isItemVisible(const Menu& menu, std::size_t index) const override;
+    std::optional<Point> pointerLocation(const Menu& menu) const override;
     // How far a scrolling menu has scrolled, in points from its top (0 when it fits).
     double scrollOffset(const Menu& menu) const;
     // The item the highlight is on, if any.
@@ -87,6 +92,9 @@ private:
     };
 
     bool handleKey(Menu& menu, int key, Qt::KeyboardModifiers modifiers);
+    // Shows the item views in the scrolled part that can be seen and hides the others: a long
+    // menu has only a screenful of rows shown (and tracking the pointer) at a time.
+    void revealRowsInView(const Menu& menu);
     void highlight(Menu& menu, std::optional<std::size_t> index);
     void pointerEntered(Menu& menu, std::size_t index, bool entered);
     // The next item the highlight can stand on, from `from` in `step` (+1 or -1); none for none.

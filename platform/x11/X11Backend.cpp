@@ -73,7 +73,7 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
                 std::make_unique<qt::QtMenuPresenter>(
                     appearance, qt::QtMenuPresenter::Options{qt::QtMenuPresenter::desktopWindowKind(),
                                                              qt::QtMenuPresenter::KeyText::words,
-                                                             [](const Rect& frame) { return toQt(frame); }}),
+                                                             [](const Rect& frame) { return toQt(frame); }, true}),
                 connection.get()),
       features(*connection),
       words(DesktopWords::trayDesktop(options.logFile)) {
