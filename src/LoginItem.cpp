@@ -161,7 +161,9 @@ std::string LoginItem::entryText() const {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Zonelet\n"
+           // The desktop's startup settings list the entry by these, in the user's language.
            "Comment=See and name your virtual desktops\n"
+           "Comment[de]=Virtuelle Arbeitsfl\u00e4chen sehen und benennen\n"
            "Exec=" + execArgument(program_) + "\n"
            // Once the program is removed, the desktop skips the entry rather than failing at login.
            "TryExec=" + stringValue(program_) + "\n"

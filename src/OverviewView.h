@@ -41,7 +41,8 @@ public:
     static constexpr double cornerRadius = 10;
     // The share of the screen the panel may take at most.
     static constexpr double screenShare = 0.9;
-    static constexpr const char* title = "Desktops";
+    // The window's title, in English; shown translated (context "Overview").
+    static constexpr const char* title = QT_TRANSLATE_NOOP("Overview", "Desktops");
     static constexpr const char* hint = "Arrows move \u00b7 Enter switches \u00b7 Esc closes";
     static constexpr const char* noWindows = "No windows";
 

@@ -13,6 +13,7 @@
 #include "platform/Appearance.h"
 #include "platform/DesktopFeatures.h"
 #include "platform/MainQueue.h"
+#include "platform/Translation.h"
 
 namespace zonelet {
 
@@ -35,7 +36,7 @@ OverviewView& OverviewWindowController::view() {
     view_->setWindowFlags((focused ? Qt::Window | Qt::WindowStaysOnTopHint : Qt::Popup) | Qt::FramelessWindowHint |
                           Qt::NoDropShadowWindowHint);
     view_->dismissedWhenDeactivated = focused;
-    view_->setWindowTitle(OverviewView::title);
+    view_->setWindowTitle(QString::fromStdString(platform::translated("Overview", OverviewView::title)));
     std::weak_ptr<bool> weak = alive_;
     view_->onChoose = [this, weak](int index) {
         if (weak.lock()) choose(index);

@@ -42,6 +42,22 @@ TEST_F(LoginItemTest, OnWritesTheEntryAndOffRemovesIt) {
     EXPECT_EQ(login.setEnabled(false), std::nullopt);  // nothing to remove is not a failure
 }
 
+// The desktop's startup settings show the entry as the application menu shows the program: the
+// same name and comment in every language the program's own entry has them.
+TEST_F(LoginItemTest, TheEntryReadsAsTheProgramsOwnEntryInEveryLanguage) {
+    QFile own(ZONELET_SOURCE_DIR "/data/app.zonelet.Zonelet.desktop");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    auto entry = item().entryText();
+    int compared = 0;
+    for (auto& line : QString::fromUtf8(own.readAll()).split('\n')) {
+        if (line.startsWith("[Desktop Action")) break;  // the actions' names are not the program's
+        if (!line.startsWith("Name") && !line.startsWith("Comment")) continue;
+        EXPECT_NE(entry.find("\n" + line.toStdString() + "\n"), std::string::npos) << line.toStdString();
+        ++compared;
+    }
+    EXPECT_GE(compared, 3);  // Name, Comment and Comment[de] at least
+}
+
 TEST_F(LoginItemTest, TheEntryIsSkippedOnceTheProgramIsGone) {
     EXPECT_NE(item().entryText().find("\nTryExec=/usr/bin/zonelet\n"), std::string::npos);
     EXPECT_NE(item("/home/a b/x\\y").entryText().find("\nTryExec=/home/a b/x\\\\y\n"), std::string::npos);

@@ -25,6 +25,7 @@
 #include "Translations.h"
 #include "platform/DesktopWords.h"
 #include "platform/Fonts.h"
+#include "widgets/PillTabButton.h"
 
 namespace {
 
@@ -183,6 +184,20 @@ TEST_P(PreferencesPicturesTest, EveryTabOfEveryThemeKeepsItsInsetAndWholeTitles)
                     EXPECT_GT(r.height(), 0) << what;
                     auto cut = cutTitle(w);
                     EXPECT_TRUE(cut.empty()) << what << " title cut: " << cut;
+                }
+                // The themed tabs' titles are whole, apart and 8 points inside the window's
+                // edges (the standard theme has the style's own tab bar).
+                auto tabs = content->findChildren<PillTabButton*>();
+                ASSERT_EQ(tabs.size(), theme.name == "Stock" ? 0 : 6) << where;
+                for (qsizetype i = 0; i < tabs.size(); ++i) {
+                    QRect r(tabs[i]->mapTo(content, QPoint(0, 0)), tabs[i]->size());
+                    std::string what = where + ": tab '" + tabs[i]->text().toStdString() + "'";
+                    EXPECT_GE(r.left(), 8) << what;
+                    EXPECT_LE(r.left() + r.width(), content->width() - 8) << what;
+                    EXPECT_GE(r.width(), tabs[i]->standardWidth()) << what;
+                    for (qsizetype j = i + 1; j < tabs.size(); ++j)
+                        EXPECT_FALSE(r.intersects(QRect(tabs[j]->mapTo(content, QPoint(0, 0)), tabs[j]->size())))
+                            << what << " overlaps '" << tabs[j]->text().toStdString() << "'";
                 }
                 for (std::size_t i = 0; i < controls.size(); ++i)
                     for (std::size_t j = i + 1; j < controls.size(); ++j) {

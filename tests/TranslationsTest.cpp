@@ -10,6 +10,8 @@
 #include <set>
 
 #include "MenuBarController.h"
+#include "OverviewView.h"
+#include "OverviewWindowController.h"
 #include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "SpaceManager.h"
@@ -144,6 +146,17 @@ TEST_F(GermanDesktopTest, MenuKeysReadAsAGermanKeyboardLabelsThem) {
         item.setKeyEquivalentModifierMask(modifiers);
         EXPECT_EQ(words.keyEquivalentText(item).toStdString(), shown);
     }
+}
+
+// The overview's window title and its count of windows left out, as a German user reads them.
+TEST_F(GermanDesktopTest, TheOverviewReadsInGerman) {
+    addDisplay(2);
+    context();
+    Translations translations({"de"});
+    zonelet::OverviewWindowController overview;
+    EXPECT_EQ(overview.view().windowTitle().toStdString(), "Arbeitsfl\u00e4chen");
+    EXPECT_EQ(zonelet::OverviewView::bodyLines({"a", "b", "c", "d", "e"}, 3),
+              (std::vector<std::string>{"a", "b", "+3 weitere"}));
 }
 
 }  // namespace

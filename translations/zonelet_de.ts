@@ -154,6 +154,10 @@
             <numerusform>+%n weitere</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Desktops</source>
+        <translation>Arbeitsflächen</translation>
+    </message>
 </context>
 <context>
     <name>Preferences</name>

@@ -20,9 +20,11 @@ int PillTabButton::standardWidth() const {
     return fm.horizontalAdvance(text()) + 2 * 8;
 }
 
-QSize PillTabButton::sizeHint() const { return {standardWidth() + 20, 26}; }
+QSize PillTabButton::sizeHint() const { return {standardWidth() + padding, 26}; }
 
-QRectF PillTabButton::underlineRect() const { return {10, height() - 1.0 - 2.0, sizeHint().width() - 20.0, 2}; }
+QRectF PillTabButton::underlineRect() const {
+    return {padding / 2.0, height() - 1.0 - 2.0, sizeHint().width() - double(padding), 2};
+}
 
 void PillTabButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -33,8 +35,6 @@ void PillTabButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
     }
     if (underline) {
-        // The bar sits 1 point above the bottom edge, 10 points in from each end of the
-        // button's intrinsic width.
         p.fillRect(underlineRect(), *underline);
     }
     p.setFont(font());
