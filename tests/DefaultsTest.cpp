@@ -5,6 +5,9 @@
 #include <functional>
 #include <random>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <cmath>
 #include <fstream>
@@ -379,8 +382,18 @@ TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {
          "not a regular file"},
         {"a directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory,
          "not a regular file"},
-        // An endless device is refused before anything is read from it.
-        {"a link to a character device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+        // An endless device is refused before anything is read from it. Root's writes could
+        // replace /dev/zero itself if a write ever went through the link: root links to a zero
+        // device of its own in the test's folder.
+        {"a link to a character device",
+         [](const fs::path& p) {
+             fs::path device = "/dev/zero";
+             if (geteuid() == 0) {
+                 device = p.parent_path() / "zero-device";
+                 ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)), 0) << std::strerror(errno);
+             }
+             fs::create_symlink(device, p);
+         },
          fs::file_type::symlink, "not a regular file"},
     };
     for (auto& c : cases) {
@@ -397,6 +410,9 @@ TEST_F(FileDefaultsTest, HostileFilesAreUnreadableNotFatal) {
         auto aside = file();
         aside += ".unreadable";
         EXPECT_EQ(fs::symlink_status(aside).type(), c.kept);
+        if (c.kept == fs::file_type::symlink) {
+            EXPECT_TRUE(fs::is_character_file(aside)) << "the device was replaced";
+        }
         if (c.kept == fs::file_type::regular) {
             EXPECT_TRUE(readFile(aside) == regularBytes) << "kept byte for byte";
         }
@@ -642,12 +658,13 @@ TEST_F(FileDefaultsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndTheRunStaysIn
         fs::path folder;     // the settings folder
         std::string domain;  // the program's domain there
         bool unprivileged;   // run as a user that may not search the folder's parent
+        std::string reason;  // why, as the log line gives it
     };
     const Case cases[] = {
         // Every name tried answers "permission denied", which is no answer to "is it free?".
-        {"a folder that cannot be searched", dir() / "locked" / "zonelet", kDomain, true},
+        {"a folder that cannot be searched", dir() / "locked" / "zonelet", kDomain, true, "Permission denied"},
         // <domain>.json fits a file name, <domain>.json.unreadable does not.
-        {"no room for a suffix in the file name", dir() / "long", std::string(245, 'd'), false},
+        {"no room for a suffix in the file name", dir() / "long", std::string(245, 'd'), false, "File name too long"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -667,7 +684,7 @@ TEST_F(FileDefaultsTest, AFileThatCannotBeMovedAsideIsLeftAsItIsAndTheRunStaysIn
             if (entries.size() != 1) return std::to_string(entries.size()) + " log lines";
             auto& line = entries[0].message;
             if (line.rfind("[Zonelet] defaults: " + path.string() + " is unreadable (", 0) != 0 ||
-                line.find("could not move it aside") == std::string::npos ||
+                line.find("could not move it aside (" + c.reason + ")") == std::string::npos ||
                 line.find("stay in memory") == std::string::npos)
                 return "logged: " + line;
             return {};
