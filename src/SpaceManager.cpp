@@ -194,6 +194,20 @@ void SpaceManager::setName(std::string_view name, const SpaceInfo& space) {
     services().notificationCenter->post(didChange);
 }
 
+bool SpaceManager::takeOutsideName(std::string_view uuid, std::string_view name) {
+    reload();
+    auto it = std::find_if(spaces_.begin(), spaces_.end(), [uuid](auto& s) { return s.uuid == uuid; });
+    if (it == spaces_.end()) return false;
+    auto space = *it;
+    auto was = displayName(space);
+    setName(name, space);
+    if (trimmedName(name).empty())
+        logLine("desktop " + was + " lost its name in another program, and is " + displayName(space) + " again");
+    else
+        logLine("desktop " + was + " renamed to " + std::string(name) + " in another program");
+    return true;
+}
+
 // Switching --------------------------------------------------------------------------------
 
 void SpaceManager::switchTo(const SpaceInfo& target) {

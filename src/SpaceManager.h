@@ -75,6 +75,10 @@ public:
     void update(std::vector<SpaceInfo> spaces, std::uint64_t activeSpaceID);
     std::string displayName(const SpaceInfo& space) const;
     void setName(std::string_view name, const SpaceInfo& space);
+    // A desktop renamed in another program (a pager, the desktop's own settings, a bar): the
+    // desktop with `uuid` takes `name` here too (an empty one takes its name away), logged.
+    // False when no desktop has that uuid.
+    bool takeOutsideName(std::string_view uuid, std::string_view name);
 
     // Switching.
     void switchTo(const SpaceInfo& target);

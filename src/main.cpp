@@ -198,14 +198,7 @@ int main(int argc, char** argv) {
     // A desktop renamed in another program (a pager, the desktop's own settings) takes that name
     // here too, so that both show the same.
     desktop->followOutsideRenames([](const std::string& uuid, const std::string& name) {
-        auto& manager = zonelet::SpaceManager::shared();
-        manager.reload();
-        for (auto& space : manager.spaces())
-            if (space.uuid == uuid) {
-                zonelet::logLine("desktop " + manager.displayName(space) + " renamed to " + name + " in another program");
-                manager.setName(name, space);
-                return;
-            }
+        zonelet::SpaceManager::shared().takeOutsideName(uuid, name);
     });
 
     auto entry = zonelet::runEntrySequence();

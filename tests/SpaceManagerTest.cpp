@@ -116,6 +116,48 @@ TEST_F(SpaceManagerTest, ChosenNamesWinOverNumbersForEveryKindOfSpace) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Desktop 1", "Video", "Mail"}));
 }
 
+// A name given in another program is the desktop's name here too; an empty one takes the name
+// away; a uuid no desktop has changes nothing.
+TEST_F(SpaceManagerTest, ANameGivenInAnotherProgramIsTakenAndLogged) {
+    world->desktop.addDisplay("Display", 1440, 900);
+    world->desktop.addSpace(0, 0);
+    world->desktop.addSpace(0, 0);
+    auto& m = reloaded();
+    auto second = m.spaces()[1].uuid;
+    struct Step {
+        std::string uuid;
+        std::string name;
+        bool taken;
+        std::vector<std::string> names;
+        std::string logged;  // the last log line; empty: nothing logged
+        std::string stored;  // the name kept for the next run; empty: none
+    };
+    const Step steps[] = {
+        {second, "Post", true, {"Desktop 1", "Post"}, "[Zonelet] desktop Desktop 2 renamed to Post in another program", "Post"},
+        {second, "Mail", true, {"Desktop 1", "Mail"}, "[Zonelet] desktop Post renamed to Mail in another program", "Mail"},
+        {second, "", true, {"Desktop 1", "Desktop 2"},
+         "[Zonelet] desktop Mail lost its name in another program, and is Desktop 2 again", ""},
+        {"no-such-desktop", "Video", false, {"Desktop 1", "Desktop 2"}, "", ""},
+    };
+    for (auto& step : steps) {
+        auto before = logLines().size();
+        EXPECT_EQ(m.takeOutsideName(step.uuid, step.name), step.taken) << step.name;
+        EXPECT_EQ(names(), step.names) << step.name;
+        auto lines = logLines();
+        if (step.logged.empty()) {
+            EXPECT_EQ(lines.size(), before) << step.name;
+        } else {
+            EXPECT_EQ(lines.empty() ? "" : lines.back(), step.logged) << step.name;
+        }
+        auto stored = world->defaults->object(SpaceManager::defaultsKey);
+        auto* dict = stored.asDictionary();
+        ASSERT_NE(dict, nullptr);
+        auto kept = dict->find(second);
+        auto* text = kept == dict->end() ? nullptr : kept->second.asString();
+        EXPECT_EQ(text ? *text : "", step.stored) << step.name;
+    }
+}
+
 // The window server's answer and its fallbacks --------------------------------------------------
 
 Value space(Value::Dictionary d) { return Value(std::move(d)); }
