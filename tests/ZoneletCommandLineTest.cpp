@@ -23,6 +23,14 @@ Ran runZonelet(const QStringList& arguments, bool withDisplay = false) {
         env.remove("WAYLAND_DISPLAY");
     }
     env.remove("ZONELET_BACKEND");
+    // Settings and the one-instance socket of its own: an instance another test runs beside this
+    // one (on no display too) would take the start as a second one and answer for it.
+    QTemporaryDir home;
+    EXPECT_TRUE(home.isValid());
+    QDir(home.path()).mkdir("run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("XDG_STATE_HOME", home.filePath("state"));
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
     p.setProcessEnvironment(env);
     p.start(ZONELET_PATH, arguments);
     EXPECT_TRUE(p.waitForStarted(10000));
