@@ -66,6 +66,7 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
                                                              qt::QtMenuPresenter::KeyText::words,
                                                              [](const Rect& frame) { return x11::toQt(frame); }}),
                 connection.get()),
+      features(*connection, desktops, [this](const std::string& id) { return windowServer.spaceID(id); }),
       words(DesktopWords::trayDesktop(options.logFile)),
       carriedOverFile_(options.carriedOverFile) {
     if (wayland)

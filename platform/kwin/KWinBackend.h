@@ -103,6 +103,7 @@ public:
     x11::X11WindowHost windows;
     x11::X11StatusBar statusBar;
     std::unique_ptr<wayland::LayerShellPorts> layerShell;
+    // The program's own overview at the hot corner, as on X11.
     KWinDesktopFeatures features;
     // A tray icon, the overview, switching, Ctrl and the log file.
     DesktopWords words;

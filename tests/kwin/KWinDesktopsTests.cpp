@@ -16,8 +16,10 @@
 #include "KWinStandIn.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/kwin/KWinDesktopFeatures.h"
 #include "platform/kwin/KWinDesktops.h"
 #include "platform/kwin/KWinWindowServer.h"
+#include "platform/x11/X11WindowServer.h"
 
 using platform::kwin::KWinDesktop;
 using platform::kwin::KWinDesktops;
@@ -168,6 +170,34 @@ TEST_F(KWinDesktopsTest, DesktopsKeepTheirSpacesWhenAnotherIsRemovedOrAdded) {
     EXPECT_EQ(server->neighbour(fresh, true), before[2]);
     EXPECT_EQ(server->neighbour(before[0], false), std::nullopt);
     EXPECT_EQ(server->neighbour(before[3], true), std::nullopt);
+}
+
+// The overview's tiles list the windows of KWin's X server: EWMH gives each window's desktop as
+// a position, which after a removal is no longer the position the desktop had when its Space
+// was given.
+TEST_F(KWinDesktopsTest, TheWindowsOfKWinsXServerAreOnTheKWinDesktopAtTheirPosition) {
+    auto kwin = outside.list();
+    std::vector<std::uint64_t> spaces;
+    for (auto& d : kwin) spaces.push_back(server->spaceID(d.id));
+    outside.remove(kwin[1].id);
+    ASSERT_TRUE(until([&] { return desktops->desktops().size() == 3; }));
+
+    auto atPosition = [](std::uint32_t p) { return platform::x11::X11WindowServer::spaceID(p); };
+    std::vector<platform::DesktopWindow> x11 = {
+        {atPosition(0), "mail"}, {atPosition(1), "web"}, {0, "sticky"}, {atPosition(2), "chat"}, {atPosition(3), "gone"}};
+    auto spaceOf = [&](const std::string& id) { return server->spaceID(id); };
+    auto windows = platform::kwin::onKWinDesktops(x11, desktops->desktops(), spaceOf);
+
+    struct Expected {
+        std::string title;
+        std::uint64_t space;
+    };
+    std::vector<Expected> expected = {{"mail", spaces[0]}, {"web", spaces[2]}, {"sticky", 0}, {"chat", spaces[3]}};
+    ASSERT_EQ(windows.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(windows[i].title, expected[i].title);
+        EXPECT_EQ(windows[i].space, expected[i].space) << windows[i].title;
+    }
 }
 
 TEST_F(KWinDesktopsTest, AChosenNameComesBackWithItsDesktopsId) {

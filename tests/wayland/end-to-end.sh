@@ -6,8 +6,8 @@
 # and, on KWin, a click on the label reaches a native Wayland window below it, and a rename typed
 # in the menu reaches KWin's names. On KWin the label is a layer surface (no X window mapped), on
 # mutter an X window through Xwayland (checked over the empty desktop).
-# The program starts without touring the desktops. On mutter, the hot corner over a Wayland
-# window opens the overview at each arrival.
+# The program starts without touring the desktops. On both, the hot corner over a Wayland
+# window opens the overview at each arrival, and Escape closes it.
 # Prints the time from the outside switch to the label on screen.
 #   tests/wayland/end-to-end.sh kwin|mutter BUILD_DIR
 set -u
@@ -124,15 +124,23 @@ if [ "$desktop" = kwin ]; then
     echo "$tag: a click on the label reached the native Wayland window below"
 fi
 if [ "$desktop" = mutter ]; then
-    # A Wayland window with the keyboard, for the menu to take it from.
+    # A Wayland window with the keyboard, for the overview and the menu to take it from (on KWin
+    # the one below the label has it).
     QT_QPA_PLATFORM=wayland "$build/zonelet_click_counter" 120 >"$work/clicks" 2>"$work/counter.log" &
     pids+=($!)
     waitFor 200 grep -q READY "$work/clicks" || fail "the click counter did not show"
-    # The hot corner over the Wayland window opens the overview at each arrival after a leave
-    # (Xwayland sees the pointer only while the corner's X window has it).
+fi
+{
+    # The hot corner over the Wayland window opens the program's overview at each arrival after a
+    # leave (KWin: the corner's layer surface sees the pointer; mutter: Xwayland sees it only
+    # while the corner's X window has it). The overview shows above the Wayland window, takes the
+    # keyboard, and Escape closes it.
     overviews() { grep -c "overview open" "$work/zonelet.log"; }
     overviewShows() { xwininfo -name Desktops 2>/dev/null | grep -q IsViewable; }
     focusLosses() { grep -c '^FOCUS out' "$work/clicks"; }
+    clicks() { grep -c '^CLICK' "$work/clicks"; }
+    # The overview's tiles across the screen's middle, over the blue window.
+    overviewDrawn() { rowMarked 20 1260 400; }
     for arrival in 1 2; do
         DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600
         sleep 0.3
@@ -140,13 +148,28 @@ if [ "$desktop" = mutter ]; then
         DISPLAY=$HOSTDISPLAY xdotool mousemove 0 0
         waitFor 100 eval '[ "$(overviews)" -ge $arrival ]' || fail "arrival $arrival at the hot corner opened no overview"
         waitFor 60 overviewShows || fail "no overview window after arrival $arrival"
+        waitFor 60 overviewDrawn || fail "the overview does not show above the Wayland window after arrival $arrival"
         # The overview has the keyboard once the Wayland window lost it.
         waitFor 100 eval '[ "$(focusLosses)" -gt $before ]' || fail "the overview did not take the keyboard"
         DISPLAY=$HOSTDISPLAY xdotool key Escape
         waitFor 60 eval '! overviewShows' || fail "Escape did not close the overview"
+        waitFor 60 eval '! overviewDrawn' || fail "the overview stays on screen after Escape"
+        # The Wayland window has the keyboard again before the next arrival.
+        waitFor 100 eval '[ "$(grep "^FOCUS" "$work/clicks" | tail -1)" = "FOCUS in" ]' ||
+            DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600 click 1
     done
-    echo "$tag: the hot corner over a Wayland window opened the overview at each arrival"
-fi
+    # Next to the corner, off the sensor: a click there reaches the Wayland window and opens
+    # nothing (the pointer jumps there, it does not cross the corner).
+    before=$(clicks)
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600
+    sleep 0.3
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 3 3 click 1
+    waitFor 60 eval '[ "$(clicks)" -gt $before ]' || fail "a click beside the corner's sensor did not reach the Wayland window"
+    sleep 0.3
+    [ "$(overviews)" -eq 2 ] || fail "a click beside the corner opened the overview"
+    DISPLAY=$HOSTDISPLAY xdotool mousemove 640 600
+    echo "$tag: the hot corner over a Wayland window opened the overview at each arrival; Escape closed it; a click beside the corner reached the window"
+}
 {
     # The menu takes the keyboard while a Wayland window has it: a rename typed there reaches
     # the compositor's names; Escape closes the menu, and so does a click elsewhere.
@@ -224,9 +247,7 @@ if [ "$desktop" = mutter ]; then
     waitFor 60 barInArea || fail "the fallback bar ($(barFrame)) did not move into the work area the panel leaves ($(workArea))"
     echo "$tag: the fallback bar stands at the top right of the work area, below a panel at the top ($(barFrame))"
 fi
-if [ "$desktop" = mutter ]; then
-    # Nothing after the two arrivals (the pointer passed the corner's X window on its way to the
-    # status item) opened it again.
-    [ "$(overviews)" -eq 2 ] || fail "the overview opened $(overviews) times for two arrivals at the corner"
-fi
+# Nothing after the two arrivals (on mutter the pointer passed the corner's X window on its way
+# to the status item) opened it again.
+[ "$(overviews)" -eq 2 ] || fail "the overview opened $(overviews) times for two arrivals at the corner"
 echo "$tag: passed"
