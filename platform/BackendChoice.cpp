@@ -14,23 +14,29 @@ namespace {
 
 using Environment = BackendEnvironment;
 
+// A refusal's words, in English here; the notice shows them translated.
+constexpr const char* kContext = "Backends";
+Phrase words(const char* text, std::vector<Phrase> arguments = {}) { return {text, kContext, std::move(arguments)}; }
+Phrase value(std::string text) { return {std::move(text)}; }
+
 // What a backend needs from the environment before its probe is worth asking: its display,
 // socket or bus. `missing` says what is not there, or nothing.
 struct BackendRow {
     std::string_view name;
-    std::optional<std::string> (*missing)(const Environment&);
+    std::optional<Phrase> (*missing)(const Environment&);
     bool probed;  // false: it serves wherever nothing is missing
 };
 
-std::optional<std::string> needsNothing(const Environment&) { return std::nullopt; }
-std::optional<std::string> needsX(const Environment& e) {
-    if (e.display.empty()) return "no X display (DISPLAY is not set)";
-    if (e.displayUnreachable) return "cannot open display " + e.display;
+std::optional<Phrase> needsNothing(const Environment&) { return std::nullopt; }
+std::optional<Phrase> needsX(const Environment& e) {
+    if (e.display.empty()) return words(QT_TRANSLATE_NOOP("Backends", "no X display (DISPLAY is not set)"));
+    if (e.displayUnreachable) return words(QT_TRANSLATE_NOOP("Backends", "cannot open display %1"), {value(e.display)});
     return std::nullopt;
 }
-std::optional<std::string> needsXAndSessionBus(const Environment& e) {
+std::optional<Phrase> needsXAndSessionBus(const Environment& e) {
     if (auto x = needsX(e)) return x;
-    if (e.sessionBus.empty()) return "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)";
+    if (e.sessionBus.empty())
+        return words(QT_TRANSLATE_NOOP("Backends", "no session bus (DBUS_SESSION_BUS_ADDRESS is not set)"));
     return std::nullopt;
 }
 
@@ -75,7 +81,7 @@ bool isX11(const Environment&) { return true; }
 // answer.
 struct DesktopRow {
     bool (*is)(const Environment&);
-    std::string_view name;
+    std::string_view name;  // in English; a refusal says it translated where it is words
     std::vector<std::string_view> backends;
     std::string_view refusal;  // in English; a notice shows it translated (context "Backends")
 };
@@ -90,14 +96,14 @@ const std::vector<DesktopRow>& desktops() {
          QT_TRANSLATE_NOOP("Backends", "sway: neither its IPC nor a window manager on Xwayland answers")},
         {isI3, "i3", {"i3", "x11"},
          QT_TRANSLATE_NOOP("Backends", "i3: neither its IPC nor its EWMH desktops answer")},
-        {isPlasmaOnWayland, "KDE Plasma on Wayland", {"kwin", "x11"},
+        {isPlasmaOnWayland, QT_TRANSLATE_NOOP("Backends", "KDE Plasma on Wayland"), {"kwin", "x11"},
          QT_TRANSLATE_NOOP("Backends", "KDE Plasma on Wayland: neither KWin's desktops nor EWMH desktops on Xwayland answer")},
         // mutter, through Xwayland's EWMH desktops.
-        {isGnomeOnWayland, "GNOME on Wayland", {"x11"},
+        {isGnomeOnWayland, QT_TRANSLATE_NOOP("Backends", "GNOME on Wayland"), {"x11"},
          QT_TRANSLATE_NOOP("Backends", "GNOME on Wayland: mutter's EWMH desktops do not answer on Xwayland")},
         // i3 is also found by its root window property, KWin on the bus of any session it runs:
         // named or not.
-        {isOtherWayland, "this Wayland desktop", {"i3", "kwin", "x11"},
+        {isOtherWayland, QT_TRANSLATE_NOOP("Backends", "this Wayland desktop"), {"i3", "kwin", "x11"},
          QT_TRANSLATE_NOOP("Backends", "this Wayland desktop: no window manager with EWMH desktops answers on Xwayland")},
         {isX11, "X11", {"i3", "kwin", "x11"},
          QT_TRANSLATE_NOOP("Backends", "X11: no window manager with EWMH desktops answers")},
@@ -105,10 +111,12 @@ const std::vector<DesktopRow>& desktops() {
     return table;
 }
 
-std::string refusalFor(const DesktopRow& desktop, const Environment& e) {
-    if (reachableX(e)) return std::string(desktop.refusal);
-    if (isWayland(e)) return std::string(desktop.name) + " without Xwayland: not supported yet";
-    return "cannot open display " + e.display;
+Phrase refusalFor(const DesktopRow& desktop, const Environment& e) {
+    if (reachableX(e)) return words(desktop.refusal.data());
+    if (isWayland(e))
+        return words(QT_TRANSLATE_NOOP("Backends", "%1 without Xwayland: not supported yet"),
+                     {words(desktop.name.data())});
+    return *needsX(e);
 }
 
 const BackendRow* backendRow(std::string_view name) {
@@ -135,26 +143,30 @@ std::string described(const Environment& e) {
 }
 
 // Whether `row` serves here; its answer's words go into `found` when it does not.
-bool serves(const BackendRow& row, const Environment& e, const BackendProbe& probe, std::string& why) {
+bool serves(const BackendRow& row, const Environment& e, const BackendProbe& probe, Phrase& why) {
     if (auto missing = row.missing(e)) {
         why = *missing;
         return false;
     }
     if (!row.probed) return true;
     auto answer = probe(row.name);
-    why = answer.why;
+    why = value(answer.why);  // a probe's findings are reported as found
     return answer.serves;
 }
 
 BackendDecision requested(const Environment& e, const std::string& source, const std::string& name,
                           const BackendProbe& probe) {
     auto* row = backendRow(name);
-    if (!row) return {"", source + ": unknown backend \"" + name + "\" (" + backendNamesInWords() + ")", {}, 2, true};
-    std::string why;
-    if (serves(*row, e, probe, why)) return {std::string(row->name), "Desktop backend: " + name + " (" + source + ")", {}, 0, true};
+    if (!row)
+        return {"", value(source + ": unknown backend \"" + name + "\" (" + backendNamesInWords() + ")"), {}, 2, true};
+    Phrase why;
+    if (serves(*row, e, probe, why))
+        return {std::string(row->name), value("Desktop backend: " + name + " (" + source + ")"), {}, 0, true};
     // A missing display or socket is what was found; a probe's answer is about what is there.
     bool probed = !row->missing(e);
-    return {"", source + ": " + why, probed ? std::vector{described(e)} : std::vector<std::string>{}, 1, true};
+    //: What was asked for (--backend x11, ZONELET_BACKEND=kwin), then why it cannot run
+    return {"", words(QT_TRANSLATE_NOOP("Backends", "%1: %2"), {value(source), why}),
+            probed ? std::vector{described(e)} : std::vector<std::string>{}, 1, true};
 }
 
 }  // namespace
@@ -176,7 +188,7 @@ BackendEnvironment BackendEnvironment::fromProcess(std::string option) {
 }
 
 std::string BackendDecision::message() const {
-    std::string out = reason;
+    std::string out = reason.english();
     for (auto& line : found) out += "\n" + line;
     return out;
 }
@@ -208,17 +220,22 @@ BackendDecision chooseBackend(const Environment& e, const BackendProbe& probe) {
         if (!desktop.is(e)) continue;
         BackendDecision refusal{"", refusalFor(desktop, e), {described(e)}, 1};
         for (auto name : desktop.backends) {
-            std::string why;
+            Phrase why;
             if (serves(*backendRow(name), e, probe, why)) {
                 if (noDisplay(e))
-                    return {"sim", "Running on the simulated desktop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)", {}, 0};
-                return {std::string(name), "Desktop backend: " + std::string(name) + " (" + std::string(desktop.name) + ")", {}, 0};
+                    return {"sim",
+                            value("Running on the simulated desktop: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"),
+                            {},
+                            0};
+                return {std::string(name), value("Desktop backend: " + std::string(name) + " (" + std::string(desktop.name) + ")"),
+                        {}, 0};
             }
-            refusal.found.push_back(std::string(name) + ": " + why);
+            // What each backend found stays as said, for a report.
+            refusal.found.push_back(std::string(name) + ": " + why.english());
         }
         return refusal;
     }
-    return {"", "no desktop matched", {described(e)}, 1};  // the last row matches everything
+    return {"", value("no desktop matched"), {described(e)}, 1};  // the last row matches everything
 }
 
 std::string qtPlatformFor(const Environment& e) {

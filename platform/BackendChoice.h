@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Translation.h"
+
 namespace platform {
 
 // What the process was started with and into.
@@ -43,7 +45,7 @@ using BackendProbe = std::function<ProbeAnswer(std::string_view backend)>;
 
 struct BackendDecision {
     std::string backend;             // the backend to run; empty when none can
-    std::string reason;              // a choice: a log line saying why, or empty; a refusal: why not
+    Phrase reason;                   // a choice: a log line saying why, or empty; a refusal: why not
     std::vector<std::string> found;  // a refusal: what the environment holds and what each backend said
     int exitStatus = 0;              // a refusal: 1 for a desktop no backend serves, 2 for an unknown name
     bool requested = false;          // named by --backend or ZONELET_BACKEND, not chosen here

@@ -10,6 +10,7 @@
 
 #include <QtGlobal>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,5 +21,20 @@ std::string translated(const char* context, const char* text);
 // `disambiguation` tells two uses of one text apart for the translator (or is null), as in
 // QCoreApplication::translate.
 std::string translated(const char* context, const char* text, const char* disambiguation, int count);
+
+// A text said in two places: as written on a terminal or in the log, and in the user's language
+// in a window. It is kept as its source and its arguments, so that the translation sees the
+// sentence whole: %1, %2 ... (up to %9) in `text` stand for the arguments in order. An argument
+// is a phrase of its own, translated with the rest (a desktop's name), or, without a context, a
+// value shown as it is (a display's name, what a program answered).
+struct Phrase {
+    std::string text;
+    const char* context = nullptr;  // null: no translation changes it
+    std::vector<Phrase> arguments = {};
+
+    std::string english() const;
+    std::string translated() const;
+};
+
 
 }  // namespace platform

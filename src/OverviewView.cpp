@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "OverviewView.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -169,7 +170,7 @@ void OverviewView::paintTile(QPainter& p, const OverviewTile& tile, const QRect&
     if (shown.empty()) {
         text.setAlphaF(0.6f);
         p.setPen(text);
-        p.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, noWindows);
+        p.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, QCoreApplication::translate("Overview", noWindows));
     } else {
         p.setPen(text);
         for (std::size_t i = 0; i < shown.size(); ++i)
@@ -211,16 +212,18 @@ void OverviewView::paintEvent(QPaintEvent*) {
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 
     QRect header(margin, 8, width() - 2 * margin, headerHeight);
+    const QString titleText = QCoreApplication::translate("Overview", title);
+    const QString hintText = QCoreApplication::translate("Overview", hint);
     QFont titleFont = sizedFont(15, QFont::Bold);
     p.setFont(titleFont);
     p.setPen(system(platform::SystemColor::label, dark_));
-    p.drawText(header, Qt::AlignVCenter | Qt::AlignLeft, title);
+    p.drawText(header, Qt::AlignVCenter | Qt::AlignLeft, titleText);
     QFont hintFont = sizedFont(12, QFont::Normal);
     p.setFont(hintFont);
     p.setPen(system(platform::SystemColor::secondaryLabel, dark_));
-    int titleWidth = static_cast<int>(QFontMetricsF(titleFont).horizontalAdvance(title)) + 16;
+    int titleWidth = static_cast<int>(QFontMetricsF(titleFont).horizontalAdvance(titleText)) + 16;
     p.drawText(header.adjusted(titleWidth, 0, 0, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::TextSingleLine,
-               QFontMetricsF(hintFont).elidedText(hint, Qt::ElideLeft, header.width() - titleWidth));
+               QFontMetricsF(hintFont).elidedText(hintText, Qt::ElideLeft, header.width() - titleWidth));
 
     for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) paintTile(p, tiles_[i], tileRect(i), i == highlighted_);
 }

@@ -41,10 +41,11 @@ public:
     static constexpr double cornerRadius = 10;
     // The share of the screen the panel may take at most.
     static constexpr double screenShare = 0.9;
-    // The window's title, in English; shown translated (context "Overview").
+    // The panel's texts, in English; shown translated (context "Overview"). The title is also
+    // the window's.
     static constexpr const char* title = QT_TRANSLATE_NOOP("Overview", "Desktops");
-    static constexpr const char* hint = "Arrows move \u00b7 Enter switches \u00b7 Esc closes";
-    static constexpr const char* noWindows = "No windows";
+    static constexpr const char* hint = QT_TRANSLATE_NOOP("Overview", "Arrows move \u00b7 Enter switches \u00b7 Esc closes");
+    static constexpr const char* noWindows = QT_TRANSLATE_NOOP("Overview", "No windows");
 
     explicit OverviewView(QWidget* parent = nullptr);
 

@@ -102,8 +102,8 @@ int usageError(const std::string& error) {
 // A start no backend serves says why on standard error and, for a user without a terminal, in a
 // notice window when one can be drawn.
 int refuse(const std::string& program, const platform::BackendDecision& decision) {
-    if (decision.exitStatus == 2) return usageError(decision.reason);
-    std::cerr << program << ": " << decision.reason << "\n";
+    if (decision.exitStatus == 2) return usageError(decision.reason.english());
+    std::cerr << program << ": " << decision.reason.english() << "\n";
     std::string details;
     for (auto& line : decision.found) {
         std::cerr << "  " << line << "\n";
@@ -112,7 +112,7 @@ int refuse(const std::string& program, const platform::BackendDecision& decision
     if (!decision.requested) std::cerr << "  (" << program << " --backend sim runs the simulated desktop instead)\n";
     // The notice in the user's language; what each backend found stays as said, for a report.
     platform::qt::showNotice(platform::translated("Backends", "Zonelet cannot run on this desktop."),
-                             platform::translated("Backends", decision.reason.c_str()) + "\n\n" + details,
+                             decision.reason.translated() + "\n\n" + details,
                              kRefusalNoticeSeconds);
     return decision.exitStatus;
 }
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     desktop->fill(services);
     // Which desktop a run is on, for the log; the preview mode only draws and exits.
     if (!wantsPreviews(command.arguments))
-        runtime.log.log(decision.reason);
+        runtime.log.log(decision.reason.english());
     // The names chosen in the program show in the desktop's own lists too.
     auto publish = [&desktop, &runtime] { desktop->publishChosenNames(chosenNames(*runtime.defaults)); };
     publish();

@@ -191,7 +191,7 @@ TEST(BackendChoiceTest, EveryEnvironmentGetsABackendOrARefusalWithItsReason) {
         });
         EXPECT_EQ(decision.backend, c.backend) << c.what << ": " << decision.message();
         EXPECT_EQ(decision.refused(), c.backend.empty()) << c.what;
-        EXPECT_EQ(decision.reason.rfind(c.reason, 0), 0u) << c.what << ": " << decision.reason;
+        EXPECT_EQ(decision.reason.english().rfind(c.reason, 0), 0u) << c.what << ": " << decision.reason.english();
         EXPECT_EQ(decision.exitStatus, c.exitStatus) << c.what;
         for (auto& line : c.found)
             EXPECT_NE(std::find(decision.found.begin(), decision.found.end(), line), decision.found.end())

@@ -17,10 +17,13 @@
 #include "SpaceManager.h"
 #include "SpaceRowView.h"
 #include "Translations.h"
+#include "platform/BackendChoice.h"
+#include "platform/BundleInfo.h"
 #include "platform/DesktopWords.h"
 #include "platform/Menu.h"
 #include "platform/StatusBar.h"
 #include "platform/qt/QtMenuPresenter.h"
+#include "platform/x11/X11StatusBar.h"
 
 namespace {
 
@@ -85,6 +88,8 @@ protected:
 
 TEST_F(GermanDesktopTest, EveryTextOfThePreferencesReadsInGerman) {
     addDisplay(2);
+    // A build that knows neither its version nor its date: the About tab says so.
+    world->bundle = platform::StaticBundleInfo({});
     auto english = preferencesTexts();
     Translations translations({"de-DE", "de"});
     auto german = preferencesTexts();
@@ -92,7 +97,8 @@ TEST_F(GermanDesktopTest, EveryTextOfThePreferencesReadsInGerman) {
     EXPECT_EQ(std::vector<std::string>(german.begin(), german.begin() + 6),
               (std::vector<std::string>{"Beschriftung", "Farben", "Tray-Symbol", "Thema", "Diagnose", "\u00dcber"}));
     for (const char* text : {"Arbeitsfl\u00e4che 2:", "Zonelet bei der Anmeldung starten", "Protokolldatei \u00f6ffnen",
-                             "Diagnoseprotokoll in die Zwischenablage kopieren"})
+                             "Diagnoseprotokoll in die Zwischenablage kopieren", "Entwicklungsversion",
+                             "Build ohne Paketangaben"})
         EXPECT_NE(std::find(german.begin(), german.end(), text), german.end()) << text;
     // What reads the same in both is a value (a path, a command, a version, a name) or a word
     // German shares.
@@ -157,6 +163,118 @@ TEST_F(GermanDesktopTest, TheOverviewReadsInGerman) {
     EXPECT_EQ(overview.view().windowTitle().toStdString(), "Arbeitsfl\u00e4chen");
     EXPECT_EQ(zonelet::OverviewView::bodyLines({"a", "b", "c", "d", "e"}, 3),
               (std::vector<std::string>{"a", "b", "+3 weitere"}));
+}
+
+// The panel's own words (its title, the keys in its header, a desktop without windows) are
+// drawn in the user's language: the German panel differs from the English one there, and only
+// there.
+TEST_F(GermanDesktopTest, TheOverviewPanelIsDrawnInGerman) {
+    zonelet::OverviewTile empty;
+    empty.number = 1;
+    empty.name = "Mail";
+    empty.band = QColor(40, 90, 230);
+    empty.bandText = Qt::white;
+    empty.fill = QColor(240, 240, 240);
+    empty.fillText = Qt::black;
+    zonelet::OverviewView view;
+    view.setContent({empty}, false);
+    view.fitTo(QSize(1440, 900));
+    const QImage english = view.grab().toImage();
+    QImage german;
+    {
+        Translations translations({"de"});
+        german = view.grab().toImage();
+    }
+    ASSERT_EQ(english.size(), german.size());
+    const int margin = zonelet::OverviewView::margin;
+    const QRect header(margin, 8, english.width() - 2 * margin, zonelet::OverviewView::headerHeight);
+    // The title starts at the left; the keys end at the right (cut at their start when long).
+    const QRect title(header.topLeft(), QSize(60, header.height()));
+    const QRect keys(header.topRight() - QPoint(59, 0), QSize(60, header.height()));
+    const QRect tile = view.tileRect(0);
+    const QRect band(tile.topLeft(), QSize(tile.width(), zonelet::OverviewView::bandHeight));
+    const QRect body = tile.adjusted(0, zonelet::OverviewView::bandHeight, 0, 0);
+    EXPECT_NE(english.copy(title), german.copy(title)) << "the title is drawn in English";
+    EXPECT_NE(english.copy(keys), german.copy(keys)) << "the keys are drawn in English";
+    EXPECT_NE(english.copy(body), german.copy(body)) << "\"No windows\" is drawn in English";
+    EXPECT_EQ(english.copy(band), german.copy(band)) << "the desktop's own name changed";
+}
+
+// The fallback bar (no tray) is a window of its own: its title reads in German too.
+TEST_F(GermanDesktopTest, TheTraysFallbackBarIsTitledInGerman) {
+    Translations translations({"de"});
+    platform::x11::X11StatusBar bar{world->appearance, std::make_unique<platform::qt::QtMenuPresenter>(world->appearance),
+                                    nullptr, std::nullopt};
+    auto& item = bar.statusItem(platform::StatusItem::variableLength);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(bar.placeOf(item), platform::x11::X11StatusBar::Place::bar);
+    EXPECT_EQ(bar.barWindow(item)->windowTitle().toStdString(), "Statussymbol");
+}
+
+// A value put into a text is taken as it is, a % in it too, in English and in German.
+TEST(PhraseTest, ArgumentsAreFilledInOncePercentSignsAndAll) {
+    const platform::Phrase phrase{"%1: %2", "Backends", {{"--backend %2"}, {"cannot open display %1", "Backends", {{":1"}}}}};
+    EXPECT_EQ(phrase.english(), "--backend %2: cannot open display :1");
+    Translations translations({"de"});
+    EXPECT_EQ(phrase.translated(), "--backend %2: die Anzeige :1 l\u00e4sst sich nicht \u00f6ffnen");
+}
+
+// Why the program cannot run, composed of the desktop it found and what is missing: the notice
+// says it in German as one sentence, the terminal (and the log) as written. What a backend's
+// probe answered is quoted as it came.
+TEST(GermanRefusalTest, ARefusalReadsInGermanInTheNoticeAndInEnglishOnTheTerminal) {
+    struct Case {
+        const char* what;
+        platform::BackendEnvironment environment;
+        const char* english;
+        const char* german;
+    };
+    auto wayland = [](const char* desktop, const char* display = "") {
+        platform::BackendEnvironment e;
+        e.waylandDisplay = "wayland-0";
+        e.sessionType = "wayland";
+        e.currentDesktop = desktop;
+        e.display = display;
+        return e;
+    };
+    auto asked = [](platform::BackendEnvironment e, const char* backend, bool unreachable = false) {
+        e.option = backend;
+        e.displayUnreachable = unreachable;
+        return e;
+    };
+    platform::BackendEnvironment x11;
+    x11.display = ":1";
+    x11.sessionType = "x11";
+    const Case cases[] = {
+        {"sway without Xwayland", wayland("sway"), "sway without Xwayland: not supported yet",
+         "sway ohne Xwayland: noch nicht unterst\u00fctzt"},
+        {"Plasma whose Xwayland is gone", asked(wayland("KDE", ":1"), "", true),
+         "KDE Plasma on Wayland without Xwayland: not supported yet",
+         "KDE Plasma unter Wayland ohne Xwayland: noch nicht unterst\u00fctzt"},
+        {"another Wayland desktop", wayland(""), "this Wayland desktop without Xwayland: not supported yet",
+         "diese Wayland-Arbeitsumgebung ohne Xwayland: noch nicht unterst\u00fctzt"},
+        {"x11 asked for where Xwayland is gone", asked(wayland("GNOME", ":3"), "x11", true),
+         "--backend x11: cannot open display :3", "--backend x11: die Anzeige :3 l\u00e4sst sich nicht \u00f6ffnen"},
+        {"x11 asked for without Xwayland", asked(wayland("GNOME"), "x11"), "--backend x11: no X display (DISPLAY is not set)",
+         "--backend x11: keine X-Anzeige (DISPLAY ist nicht gesetzt)"},
+        {"kwin asked for without a session bus", asked(wayland("KDE", ":1"), "kwin"),
+         "--backend kwin: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)",
+         "--backend kwin: kein Sitzungsbus (DBUS_SESSION_BUS_ADDRESS ist nicht gesetzt)"},
+        {"i3 asked for, its probe's answer", asked(wayland("sway", ":1"), "i3"), "--backend i3: no i3 or sway IPC socket",
+         "--backend i3: no i3 or sway IPC socket"},
+        {"an X display without a window manager", x11, "X11: no window manager with EWMH desktops answers",
+         "X11: kein Fenstermanager mit EWMH-Arbeitsfl\u00e4chen antwortet"},
+    };
+    Translations translations({"de"});
+    ASSERT_EQ(translations.language().toStdString(), "de");
+    for (const auto& c : cases) {
+        auto decision = platform::chooseBackend(c.environment, [](std::string_view) {
+            return platform::ProbeAnswer{false, "no i3 or sway IPC socket"};
+        });
+        ASSERT_TRUE(decision.refused()) << c.what;
+        EXPECT_EQ(decision.reason.english(), c.english) << c.what;
+        EXPECT_EQ(decision.reason.translated(), c.german) << c.what;
+    }
 }
 
 }  // namespace

@@ -31,6 +31,39 @@
         <source>X11: no window manager with EWMH desktops answers</source>
         <translation>X11: kein Fenstermanager mit EWMH-Arbeitsflächen antwortet</translation>
     </message>
+    <message>
+        <source>no X display (DISPLAY is not set)</source>
+        <translation>keine X-Anzeige (DISPLAY ist nicht gesetzt)</translation>
+    </message>
+    <message>
+        <source>cannot open display %1</source>
+        <translation>die Anzeige %1 lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>no session bus (DBUS_SESSION_BUS_ADDRESS is not set)</source>
+        <translation>kein Sitzungsbus (DBUS_SESSION_BUS_ADDRESS ist nicht gesetzt)</translation>
+    </message>
+    <message>
+        <source>KDE Plasma on Wayland</source>
+        <translation>KDE Plasma unter Wayland</translation>
+    </message>
+    <message>
+        <source>GNOME on Wayland</source>
+        <translation>GNOME unter Wayland</translation>
+    </message>
+    <message>
+        <source>this Wayland desktop</source>
+        <translation>diese Wayland-Arbeitsumgebung</translation>
+    </message>
+    <message>
+        <source>%1 without Xwayland: not supported yet</source>
+        <translation>%1 ohne Xwayland: noch nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>What was asked for (--backend x11, ZONELET_BACKEND=kwin), then why it cannot run</extracomment>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>Desktop</name>
@@ -157,6 +190,14 @@
     <message>
         <source>Desktops</source>
         <translation>Arbeitsflächen</translation>
+    </message>
+    <message>
+        <source>Arrows move · Enter switches · Esc closes</source>
+        <translation>Pfeiltasten bewegen · Eingabe wechselt · Esc schließt</translation>
+    </message>
+    <message>
+        <source>No windows</source>
+        <translation>Keine Fenster</translation>
     </message>
 </context>
 <context>
@@ -324,6 +365,23 @@
     <message>
         <source>Zonelet writes its log to the file below. To read its latest lines in a terminal, run:</source>
         <translation>Zonelet schreibt sein Protokoll in die Datei unten. Um ihre letzten Zeilen in einem Terminal zu lesen, führen Sie aus:</translation>
+    </message>
+    <message>
+        <source>development</source>
+        <extracomment>The version shown by a build that does not know its own</extracomment>
+        <translation>Entwicklungsversion</translation>
+    </message>
+    <message>
+        <source>unbundled build</source>
+        <extracomment>The build date shown by a build that does not know its own</extracomment>
+        <translation>Build ohne Paketangaben</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>status item</source>
+        <translation>Statussymbol</translation>
     </message>
 </context>
 <context>

@@ -34,7 +34,7 @@ public:
           item_(item), appearance_(appearance), clicked_(std::move(clicked)) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_X11DoNotAcceptFocus);
-        setWindowTitle(QStringLiteral("status item"));
+        setWindowTitle(QCoreApplication::translate("StatusBar", "status item"));
     }
 
 protected:

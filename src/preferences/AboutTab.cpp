@@ -2,6 +2,7 @@
 // The About tab: the version and build date from the bundle, and the product website.
 
 #include <QPushButton>
+#include <optional>
 
 #include "AppContext.h"
 #include "PreferencesStore.h"
@@ -20,11 +21,11 @@ namespace zonelet {
 
 namespace {
 
-std::string bundleText(std::string_view key, const char* fallback) {
+std::optional<std::string> bundleText(std::string_view key) {
     platform::Value value;
     if (AppContext::exists() && services().bundle) value = services().bundle->infoValue(key);
     auto* text = value.asString();
-    return text ? *text : std::string(fallback);
+    return text ? std::optional(*text) : std::nullopt;
 }
 
 QColor linkColor(bool dark) {
@@ -50,10 +51,12 @@ void openWebsite() {
 QWidget* buildAboutTab(PreferencesWindowController& window) {
     SettingsForm form;
     form.header("Zonelet");
-    auto* version = valueLabel(bundleText("CFBundleShortVersionString", "development"));
+    //: The version shown by a build that does not know its own
+    auto* version = valueLabel(bundleText("CFBundleShortVersionString").value_or(platform::translated("Preferences", "development")));
     version->setObjectName("version");
     form.row(platform::translated("Preferences", "Version:"), version);
-    auto* built = valueLabel(bundleText("ZoneletBuildDate", "unbundled build"));
+    //: The build date shown by a build that does not know its own
+    auto* built = valueLabel(bundleText("ZoneletBuildDate").value_or(platform::translated("Preferences", "unbundled build")));
     built->setObjectName("buildDate");
     form.row(platform::translated("Preferences", "Built:"), built);
     auto* website = new QPushButton(QString::fromStdString(PreferencesStore::shared().text(settings::websiteHost)));
