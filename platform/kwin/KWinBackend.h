@@ -78,6 +78,10 @@ public:
     void fill(Services& services) override;
     // They become KWin's names (its pager, its settings).
     void publishChosenNames(const NamesByUUID& namesByUuid) override { windowServer.setChosenNames(namesByUuid); }
+    // A desktop renamed in Plasma (its pager, KWin's settings) is told with KWin's id.
+    void followOutsideRenames(std::function<void(const std::string&, const std::string&)> renamed) override {
+        windowServer.onOutsideRename = std::move(renamed);
+    }
 
     // The first time on KWin, names kept under `namesKey` and colours under `coloursKey` by X11
     // slot uuid are copied to the KWin desktops at the same positions (carryOverSettings).

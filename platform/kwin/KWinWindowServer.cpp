@@ -12,7 +12,10 @@ KWinWindowServer::KWinWindowServer(KWinDesktops& desktops, MainQueue& queue, Not
       queue_(queue),
       workspaceCenter_(workspaceCenter),
       windows_(windows) {
-    for (auto& d : desktops_.desktops()) spaceID(d.id);
+    for (auto& d : desktops_.desktops()) {
+        spaceID(d.id);
+        shown_[d.id] = d.name;
+    }
     desktops_.onDesktopsChanged = [this] { desktopsChanged(); };
     desktops_.onCurrentChanged = [this] { currentChanged(); };
 }
@@ -70,13 +73,29 @@ void KWinWindowServer::desktopsChanged() {
             arrived.push_back(d.id);
             spaceID(d.id);
         }
+    // A desktop seen before that shows another name than it had, and not one the program asked
+    // for, was renamed by someone else.
+    std::vector<std::pair<std::string, std::string>> renamed;
+    NamesByUUID shown;
+    for (auto& d : desktops_.desktops()) {
+        shown[d.id] = d.name;
+        auto was = shown_.find(d.id);
+        if (was == shown_.end() || was->second == d.name) continue;
+        if (auto ask = asked_.find(d.id); ask != asked_.end() && ask->second == d.name) continue;
+        renamed.emplace_back(d.id, d.name);
+    }
+    shown_ = std::move(shown);
+    if (!renamed.empty())
+        queue_.async([this, renamed] {
+            for (auto& rename : renamed)
+                if (onOutsideRename) onOutsideRename(rename.first, rename.second);
+        });
     // A name asked for and now shown needs asking no more.
     std::erase_if(asked_, [this](auto& e) {
         auto* d = desktops_.find(e.first);
         return !d || d->name == e.second;
     });
-    // A desktop that comes (back) with a chosen name gets it; a rename by someone else stays
-    // KWin's until the program's names change.
+    // A desktop that comes (back) with a chosen name gets it.
     NamesByUUID arrivedNames;
     for (auto& id : arrived)
         if (auto it = chosen_.find(id); it != chosen_.end()) arrivedNames.insert(*it);

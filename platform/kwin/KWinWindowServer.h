@@ -51,6 +51,10 @@ public:
 
     // Told after the current desktop changed (before the notification goes out).
     std::function<void()> onCurrentChanged;
+    // Told (on the main queue) when another program renamed a desktop (Plasma's pager, KWin's
+    // settings, a script): its id and the new name. KWin's names at start, those of a desktop
+    // that arrives and the program's own renames are no such rename.
+    std::function<void(const std::string& id, const std::string& name)> onOutsideRename;
 
 private:
     void desktopsChanged();
@@ -65,6 +69,8 @@ private:
     std::uint64_t nextSpaceID_ = 1;
     NamesByUUID chosen_;
     NamesByUUID asked_;
+    // KWin's names as last seen, by id.
+    NamesByUUID shown_;
 };
 
 }  // namespace platform::kwin

@@ -142,6 +142,34 @@ TEST_F(KWinDesktopsTest, ChosenNamesReachKWinOnceAndKWinsOwnStayElsewhere) {
     EXPECT_EQ(outside.list()[1].name, "Research \xE2\x9C\x8E");
 }
 
+// A desktop renamed in Plasma (the pager, KWin's settings) is told once per rename, with KWin's
+// id; the program's own renames and a desktop created with a name are no such rename.
+TEST_F(KWinDesktopsTest, ARenameByAnotherProgramIsToldOnceButNotTheProgramsOwn) {
+    using Renames = std::vector<std::pair<std::string, std::string>>;
+    Renames told;
+    server->onOutsideRename = [&](const std::string& id, const std::string& name) { told.emplace_back(id, name); };
+    auto kwin = outside.list();
+
+    server->setChosenNames({{kwin[1].id, "Zeta"}});
+    ASSERT_TRUE(until([&] { return desktops->find(kwin[1].id)->name == "Zeta"; }));
+    outside.create(4, "Extra");
+    ASSERT_TRUE(until([&] { return desktops->desktops().size() == 5; }));
+    settle();
+    EXPECT_TRUE(told.empty());
+
+    outside.rename(kwin[2].id, "Music");
+    ASSERT_TRUE(until([&] { return told.size() == 1; }));
+    outside.rename(kwin[2].id, "Radio");
+    ASSERT_TRUE(until([&] { return told.size() == 2; }));
+    EXPECT_EQ(told, (Renames{{kwin[2].id, "Music"}, {kwin[2].id, "Radio"}}));
+
+    // Later changes tell nothing more.
+    server->setChosenNames({{kwin[1].id, "Zeta"}, {kwin[3].id, "Talk"}, {kwin[2].id, "Radio"}});
+    ASSERT_TRUE(until([&] { return desktops->find(kwin[3].id)->name == "Talk"; }));
+    settle();
+    EXPECT_EQ(told.size(), 2u);
+}
+
 TEST_F(KWinDesktopsTest, DesktopsKeepTheirSpacesWhenAnotherIsRemovedOrAdded) {
     auto kwin = outside.list();
     std::vector<std::uint64_t> before;

@@ -59,6 +59,15 @@ grep -q "no start-up tour needed" "$work/zonelet.log" && ! grep -q "tour start" 
     fail "the program toured the desktops at start"
 [ "$(current)" = "$before" ] || fail "the current desktop changed at the program's start ($before, now $(current))"
 
+if [ "$desktop" = kwin ]; then
+    # A desktop renamed in KWin (Plasma's pager, its settings) is called so in the program too.
+    chat=$(idAt 3)
+    "${G[@]}" -m $I.setDesktopName "$chat" "Radio" >/dev/null
+    waitFor 100 eval '"$build/zonelet" list | grep -q "4.*Radio"' ||
+        fail "a desktop renamed in KWin kept its name in the program ($("$build/zonelet" list | tr '\n' ' '))"
+    grep -q "renamed to Radio in another program" "$work/zonelet.log" || fail "the outside rename was not logged"
+    echo "$tag: a desktop renamed in KWin took that name in the program"
+fi
 # mutter keeps a focused Wayland window above the program's X label windows: there the label is
 # checked over the empty desktop only.
 if [ "$desktop" = kwin ]; then
