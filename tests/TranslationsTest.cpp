@@ -3,6 +3,7 @@
 // shows in German once the translation is installed (tests otherwise run without one).
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "MenuBarController.h"
 #include "OverviewView.h"
 #include "OverviewWindowController.h"
+#include "PreferencesStore.h"
 #include "PreferencesWindowController.h"
 #include "SimFixture.h"
 #include "SpaceManager.h"
@@ -24,6 +26,7 @@
 #include "platform/StatusBar.h"
 #include "platform/qt/QtMenuPresenter.h"
 #include "platform/x11/X11StatusBar.h"
+#include "preferences/Settings.h"
 
 namespace {
 
@@ -108,6 +111,38 @@ TEST_F(GermanDesktopTest, EveryTextOfThePreferencesReadsInGerman) {
     for (auto& text : german)
         if (englishTexts.count(text) && !same.count(text) && text.find(' ') != std::string::npos)
             ADD_FAILURE() << "not translated: \"" << text << "\"";
+}
+
+// The palettes' pop-ups name them in German; what a choice stores is the name as written, which
+// every language reads back.
+TEST_F(GermanDesktopTest, PalettesAreNamedInGermanAndStoredAsWritten) {
+    addDisplay(2);
+    context();
+    zonelet::SpaceManager::shared().reload();
+    zonelet::PreferencesStore::shared().setText(zonelet::settings::heatPaletteName, "Violet");
+    Translations translations({"de"});
+    auto items = zonelet::PreferencesWindowController::shared().tabItems();
+    QComboBox* heat = nullptr;
+    QComboBox* palette = nullptr;
+    for (auto& item : items) {
+        if (auto* found = item.view->findChild<QComboBox*>("HeatPaletteName")) heat = found;
+        if (auto* found = item.view->findChild<QComboBox*>("Palette")) palette = found;
+    }
+    auto titles = [](QComboBox* popUp) {
+        std::vector<std::string> out;
+        for (int i = 0; i < popUp->count(); ++i) out.push_back(popUp->itemText(i).toStdString());
+        return out;
+    };
+    ASSERT_TRUE(heat && palette);
+    EXPECT_EQ(titles(heat), (std::vector<std::string>{"Glut", "Eis", "Violett", "Mono"}));
+    EXPECT_EQ(heat->currentText().toStdString(), "Violett");
+    EXPECT_EQ(titles(palette), (std::vector<std::string>{"S/W", "Kr\u00e4ftig", "Pastell", "Erde", "Neon"}));
+    EXPECT_EQ(palette->currentText().toStdString(), "Pastell");
+    heat->setCurrentIndex(1);
+    emit heat->activated(1);
+    EXPECT_EQ(zonelet::PreferencesStore::shared().text(zonelet::settings::heatPaletteName), "Ice");
+    EXPECT_EQ(zonelet::PreferencesStore::shared().heatPalette().name, "Ice");
+    for (auto& item : items) delete item.view;
 }
 
 // The tray's menu as a German user on a real desktop reads it.

@@ -97,9 +97,10 @@ QWidget* buildColorsTab(PreferencesWindowController&) {
 
     std::vector<std::string> names;
     for (auto& p : PreferencesStore::palettes()) names.push_back(p.name);
-    auto* palette = popUp(names);
+    auto* palette = popUp(shownNames(names));
     palette->setObjectName("Palette");
-    selectTitle(palette, std::string(PreferencesStore::defaultPaletteName));
+    auto standard = std::find(names.begin(), names.end(), PreferencesStore::defaultPaletteName);
+    palette->setCurrentIndex(standard == names.end() ? -1 : static_cast<int>(standard - names.begin()));
     QObject::connect(palette, &QComboBox::activated, palette, [palette] { paletteSelected(palette); });
     form.row(platform::translated("Preferences", "Palette:"), palette, 220);
 

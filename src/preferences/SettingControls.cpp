@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "PreferencesStore.h"
 #include "preferences/Settings.h"
@@ -46,18 +47,24 @@ QComboBox* boundPopUp(const Setting& setting, std::function<void()> changed) {
         combo = popUp(titles);
         combo->setCurrentIndex(static_cast<int>(store.choice(setting)));
     } else {
-        combo = popUp(setting.names());
-        selectTitle(combo, store.text(setting));
+        // A name is stored as written and shown in the user's language where it is a word (a
+        // heat palette's; a theme's name is its own).
+        auto names = setting.names();
+        combo = popUp(shownNames(names));
+        auto at = std::find(names.begin(), names.end(), store.text(setting));
+        combo->setCurrentIndex(at == names.end() ? -1 : static_cast<int>(at - names.begin()));
     }
     combo->setObjectName(objectName(setting));
     QObject::connect(combo, &QComboBox::activated, combo, [&setting, combo, changed = std::move(changed)] {
         int index = combo->currentIndex();
         if (index < 0) return;
         auto& store = PreferencesStore::shared();
-        if (setting.type == SettingType::choice)
+        if (setting.type == SettingType::choice) {
             store.setChoice(setting, static_cast<std::size_t>(index));
-        else
-            store.setText(setting, combo->currentText().toStdString());
+        } else {
+            auto names = setting.names();
+            if (static_cast<std::size_t>(index) < names.size()) store.setText(setting, names[static_cast<std::size_t>(index)]);
+        }
         if (changed) changed();
     });
     return combo;
@@ -77,8 +84,10 @@ QComboBox* popUp(const std::vector<std::string>& titles) {
     return combo;
 }
 
-void selectTitle(QComboBox* combo, const std::string& title) {
-    combo->setCurrentIndex(combo->findText(QString::fromStdString(title), Qt::MatchExactly | Qt::MatchCaseSensitive));
+std::vector<std::string> shownNames(const std::vector<std::string>& names) {
+    std::vector<std::string> shown;
+    for (auto& name : names) shown.push_back(platform::translated("Palettes", name.c_str()));
+    return shown;
 }
 
 QPushButton* pushButton(const std::string& title, bool dark) {

@@ -29,8 +29,8 @@ QComboBox* boundPopUp(const Setting& setting, std::function<void()> changed = {}
 // The same controls, unbound.
 QCheckBox* checkbox(const std::string& title, bool on);
 QComboBox* popUp(const std::vector<std::string>& titles);
-// Chooses the item of exactly that title, or none.
-void selectTitle(QComboBox* popUp, const std::string& title);
+// Palettes' names (stored as written) as the user reads them; other names stay as they are.
+std::vector<std::string> shownNames(const std::vector<std::string>& names);
 // A push button with the rounded bezel of the appearance.
 QPushButton* pushButton(const std::string& title, bool dark);
 // A one-line label whose text can be selected.
