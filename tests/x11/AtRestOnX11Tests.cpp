@@ -4,10 +4,6 @@
 // context switches of every thread in /proc.
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QThread>
 #include <fstream>
 #include <map>
@@ -38,27 +34,11 @@ std::map<std::string, long> switchesByThread(qint64 pid) {
     return out;
 }
 
-TEST(AtRestOnX11, TheProgramAtRestWakesAtMostOnceInFiveSeconds) {
-    if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
-    resetDesktop(4);
-    QTemporaryDir config;
-    QProcess program;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", config.path());
-    environment.insert("XDG_STATE_HOME", config.path() + "/state");
-    environment.remove("QT_QPA_PLATFORM");
-    environment.remove("ZONELET_BACKEND");
-    program.setProcessEnvironment(environment);
-    program.start(ZONELET_PATH, QStringList{"--backend", "x11"});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    QString log;
-    QElapsedTimer t;
-    t.start();
-    while (!log.contains("labels bound to all") && t.elapsed() < 30000) {
-        program.waitForReadyRead(50);
-        log += QString::fromUtf8(program.readAllStandardError());
-    }
-    ASSERT_TRUE(log.contains("labels bound to all")) << log.toStdString();
+class AtRestOnX11 : public ProgramTest {};
+
+TEST_F(AtRestOnX11, TheProgramAtRestWakesAtMostOnceInFiveSeconds) {
+    start({"--backend", "x11"});
+    ASSERT_TRUE(waitFor([&] { return logged("labels bound to all"); }, 30)) << errors;
     // The start's own work (first paints, the tray's embedding, the first priming) is over by then.
     QThread::msleep(3000);
     auto before = switchesByThread(program.processId());
@@ -72,10 +52,10 @@ TEST(AtRestOnX11, TheProgramAtRestWakesAtMostOnceInFiveSeconds) {
         if (n != was) detail << " " << thread << " +" << n - was;
     }
     EXPECT_LE(woken, 1) << "woken in five seconds at rest:" << detail.str();
-    log += QString::fromUtf8(program.readAllStandardError());
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_EQ(program.exitCode(), 0) << log.toStdString();
+    errors += program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors;
 }
 
 }  // namespace

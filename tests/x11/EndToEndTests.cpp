@@ -3,16 +3,13 @@
 // desktop another program switches to and lets it fade, opens its overview from the hot corner
 // and switches from it, and leaves nothing behind when it is stopped.
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -47,16 +44,6 @@ bool hasWindow(const std::function<bool(QSize)>& kind) {
     return std::any_of(sizes.begin(), sizes.end(), kind);
 }
 
-bool waitUntil(const std::function<bool()>& done, double seconds) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < static_cast<qint64>(seconds * 1000)) {
-        if (done()) return true;
-        QThread::msleep(20);
-    }
-    return done();
-}
-
 // Whether the overview (the program's window titled "Desktops") is mapped.
 bool overviewShows() {
     QProcess p;
@@ -80,51 +67,37 @@ std::optional<bool> middleIsClear() {
     return true;
 }
 
-TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
-    if (!privateDesktop()) GTEST_SKIP() << "no private X desktop (run under scripts/x11-desktop)";
-    resetDesktop(4);
-    QTemporaryDir config;
-    QProcess program;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", config.path());
-    environment.insert("XDG_STATE_HOME", config.path() + "/state");  // the program's log file
-    environment.remove("QT_QPA_PLATFORM");
-    environment.remove("ZONELET_BACKEND");
-    program.setProcessEnvironment(environment);
-    QString log;
-    program.start(ZONELET_PATH, QStringList{});
-    ASSERT_TRUE(program.waitForStarted(5000));
-    auto logged = [&](const char* text) {
-        program.waitForReadyRead(50);
-        log += QString::fromUtf8(program.readAllStandardError());
-        return log.contains(text);
-    };
-    auto logSoFar = [&] {
-        logged("");
-        return log.toStdString();
-    };
+class EndToEnd : public ProgramTest {
+protected:
+    std::string logSoFar() {
+        errors += program.readAllStandardError().toStdString();
+        return errors;
+    }
+};
 
-    ASSERT_TRUE(waitUntil([&] { return logged("labels bound to all 4 desktops"); }, 30)) << log.toStdString();
-    EXPECT_FALSE(log.contains("simulated desktop")) << "auto did not pick the X11 desktop: " << log.toStdString();
+TEST_F(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
+    start();
+    ASSERT_TRUE(waitFor([&] { return logged("labels bound to all 4 desktops"); }, 30)) << errors;
+    EXPECT_FALSE(logged("simulated desktop")) << "auto did not pick the X11 desktop: " << errors;
     // The status item: a tray icon when a tray runs, else its bar.
     if (QSystemTrayIcon::isSystemTrayAvailable())
-        EXPECT_TRUE(waitUntil([] { return hasWindow([](QSize s) { return s.width() == s.height() && s.width() > 8 && s.width() <= 48; }); }, 5))
+        EXPECT_TRUE(waitFor([] { return hasWindow([](QSize s) { return s.width() == s.height() && s.width() > 8 && s.width() <= 48; }); }, 5))
             << "no icon in the tray";
     else
-        EXPECT_TRUE(waitUntil([] { return hasWindow([](QSize s) { return s.height() == 24 && s.width() > 24; }); }, 5))
+        EXPECT_TRUE(waitFor([] { return hasWindow([](QSize s) { return s.height() == 24 && s.width() > 24; }); }, 5))
             << "no status bar of its own";
 
     // Nothing in the middle: no tour, no overlay.
     auto clear = [] { return middleIsClear().value_or(false); };
-    ASSERT_TRUE(waitUntil(clear, 5)) << "something stays in the middle of the screen";
+    ASSERT_TRUE(waitFor(clear, 5)) << "something stays in the middle of the screen";
     // The other desktops' labels are primed at once and twice a second after.
     QThread::msleep(1000);
     run("wmctrl", {"-s", "2"});
-    EXPECT_TRUE(waitUntil([&] { return !clear(); }, 4)) << "no label after the switch; the program's log:\n" << logSoFar();
+    EXPECT_TRUE(waitFor([&] { return !clear(); }, 4)) << "no label after the switch; the program's log:\n" << logSoFar();
     // It fades once its desktop has arrived.
-    EXPECT_TRUE(waitUntil(clear, 3)) << "the label did not fade; the program's log:\n" << logSoFar();
+    EXPECT_TRUE(waitFor(clear, 3)) << "the label did not fade; the program's log:\n" << logSoFar();
 
-    EXPECT_FALSE(log.contains("tour start")) << "the desktops flipped through a tour";
+    EXPECT_FALSE(logged("tour start")) << "the desktops flipped through a tour";
 
     // The hot corner opens the overview; the arrows and Enter switch from it.
     run("xdotool", {"mousemove", "300", "300"});
@@ -133,9 +106,9 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
     run("xdotool", {"mousemove", "3", "3"});
     run("xdotool", {"mousemove_relative", "--", "-20", "-20"});
     run("xdotool", {"mousemove_relative", "--", "-20", "-20"});
-    ASSERT_TRUE(waitUntil([&] { return logged("overview open: 4 desktops"); }, 5))
+    ASSERT_TRUE(waitFor([&] { return logged("overview open: 4 desktops"); }, 5))
         << "the corner opened no overview; the program's log:\n" << logSoFar();
-    EXPECT_TRUE(waitUntil(overviewShows, 3)) << "no overview window";
+    EXPECT_TRUE(waitFor(overviewShows, 3)) << "no overview window";
     run("xdotool", {"key", "Right"});
     run("xdotool", {"key", "Return"});
     auto current = [] {
@@ -144,9 +117,9 @@ TEST(EndToEnd, TheProgramRunsOnTheDesktopAndShowsTheLabelOfAnOutsideSwitch) {
         p.waitForFinished(3000);
         return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     };
-    EXPECT_TRUE(waitUntil([&] { return current().endsWith("= 3"); }, 5))
+    EXPECT_TRUE(waitFor([&] { return current().endsWith("= 3"); }, 5))
         << "no switch to the desktop right of the current one: " << current().toStdString() << "\n" << logSoFar();
-    EXPECT_TRUE(waitUntil([] { return !overviewShows(); }, 3)) << "the overview stayed open";
+    EXPECT_TRUE(waitFor([] { return !overviewShows(); }, 3)) << "the overview stayed open";
     // The pointer leaves the corner, where it would open the overview of the next program run.
     run("xdotool", {"mousemove", "300", "300"});
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Services.h"
@@ -108,6 +109,8 @@ protected:
     // Runs until `done` holds or `seconds` pass, collecting what the program writes to its
     // standard error in `errors`; whether it held.
     bool waitFor(const std::function<bool()>& done, double seconds);
+    // Whether the program has written `text` to its standard error (as far as read).
+    bool logged(std::string_view text) const { return errors.find(text) != std::string::npos; }
 
     QTemporaryDir temporary;
     QProcess program;
