@@ -274,11 +274,28 @@ QString programPath() {
     return copy && *copy ? QString(copy) : QString(ZONELET_PATH);
 }
 
-// The program on this desktop, with its settings in `config`.
-void start(QProcess& program, const QTemporaryDir& config) {
-    program.setProcessEnvironment(programEnvironment(config));
-    program.start(programPath(), {});
-}
+// A case that runs the program on this desktop as a process of its own, with its settings in
+// `config`; it is killed at the end of the case if it still runs.
+class ProgramOnI3 : public testing::Test {
+protected:
+    // Starts the program; a failure to start fails the case.
+    void startProgram() {
+        program.setProcessEnvironment(programEnvironment(config));
+        program.start(programPath(), {});
+        ASSERT_TRUE(program.waitForStarted(5000)) << program.errorString().toStdString();
+    }
+    // Adds what the program has written to its standard error to `errors`, waiting a moment
+    // for more.
+    void read() {
+        program.waitForReadyRead(10);
+        errors += program.readAllStandardError().toStdString();
+    }
+
+    QTemporaryDir config;
+    QProcess program;
+    Ended programEnds{program};
+    std::string errors;
+};
 
 // `zonelet list --json` against the program running with `config`; null when it does not answer.
 nlohmann::json listed(const QTemporaryDir& config) {
@@ -310,7 +327,7 @@ nlohmann::json jsonFile(const QString& path) {
     return nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
 }
 
-TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
+TEST_F(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
     // Workspace 3 behind workspace 2 on the second output.
     int target = 1;
@@ -340,16 +357,7 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
     ASSERT_TRUE(holder4.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return ask("get_tree").dump().find("holder4") != std::string::npos; }, 5));
     outside("workspace number 1");
-    QTemporaryDir config;
-    QProcess program;
-    Ended programEnds{program};
-    start(program, config);
-    ASSERT_TRUE(program.waitForStarted(5000));
-    std::string errors;
-    auto read = [&] {
-        program.waitForReadyRead(10);
-        errors += program.readAllStandardError().toStdString();
-    };
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     // Started, with its workspace identities written: it reads the window manager's workspaces.
     EXPECT_TRUE(waitFor([&] { read(); return QFile::exists(config.path() + "/zonelet/i3-workspaces.json"); }, 10)) << errors;
     // Where a tour runs (it binds the labels by visiting), its end; else the labels are bound.
@@ -401,19 +409,10 @@ TEST(ProgramOnI3, AnOutsideSwitchShowsTheWorkspacesLabelOnItsOutput) {
 // A workspace renamed from outside the program (`rename workspace 7 to 7:Mail` from i3-msg or
 // swaymsg) is called by that name in the program, which keeps it as the desktop's name: it is
 // in the saved settings, and the workspace has it again when it comes back.
-TEST(ProgramOnI3, AWorkspaceRenamedOutsideKeepsThatNameInTheProgram) {
+TEST_F(ProgramOnI3, AWorkspaceRenamedOutsideKeepsThatNameInTheProgram) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
     outside("workspace number 7");
-    QTemporaryDir config;
-    QProcess program;
-    Ended programEnds{program};
-    start(program, config);
-    ASSERT_TRUE(program.waitForStarted(5000));
-    std::string errors;
-    auto read = [&] {
-        program.waitForReadyRead(10);
-        errors += program.readAllStandardError().toStdString();
-    };
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     const auto identities = config.path() + "/zonelet/i3-workspaces.json";
     std::string seven;
     ASSERT_TRUE(waitFor([&] {
@@ -465,14 +464,10 @@ std::string registeredItems() {
 
 // The bar's tray holds the icon: i3bar embeds its X window, swaybar's watcher lists its item;
 // the program's own small bar, for a desktop without a tray, is not shown.
-TEST(ProgramOnI3, TheTrayIconSitsInTheBar) {
+TEST_F(ProgramOnI3, TheTrayIconSitsInTheBar) {
     if (desktop().empty()) GTEST_SKIP() << "no private i3 or sway (run under scripts/i3-desktop)";
     if (!std::getenv("ZONELET_I3_BAR")) GTEST_SKIP() << "no bar (scripts/i3-desktop --bar)";
-    QTemporaryDir config;
-    QProcess program;
-    Ended programEnds{program};
-    start(program, config);
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(startProgram());
     auto inBar = [&] {
         if (desktop() == "sway") return registeredItems().find("/StatusNotifierItem") != std::string::npos;
         QProcess p;
@@ -482,10 +477,8 @@ TEST(ProgramOnI3, TheTrayIconSitsInTheBar) {
         static const QRegularExpression embedded(R"("i3bar for output [^"]*"[^\n]*\n(\s+\d+ child(ren)?:\n)?\s+0x[0-9a-f]+ "zonelet": \("zonelet" "zonelet"\))");
         return embedded.match(QString::fromUtf8(p.readAllStandardOutput())).hasMatch();
     };
-    std::string errors;
     bool docked = waitFor([&] {
-        program.waitForReadyRead(10);
-        errors += program.readAllStandardError().toStdString();
+        read();
         return inBar();
     }, 10);
     QProcess own;
@@ -502,7 +495,7 @@ TEST(ProgramOnI3, TheTrayIconSitsInTheBar) {
 // A tray host that sends the point of the click inside its icon (waybar does), here in the bar
 // along the top of an output: the menu opens below the bar, in the part of that output the
 // workspaces have, not under the bar nor on another output.
-TEST(ProgramOnI3, AMenuOpenedAtAPointInTheBarLiesBelowItOnItsOutput) {
+TEST_F(ProgramOnI3, AMenuOpenedAtAPointInTheBarLiesBelowItOnItsOutput) {
     if (desktop() != "sway") GTEST_SKIP() << "the StatusNotifierItem's Activate is sway's (i3bar embeds the icon)";
     if (!std::getenv("ZONELET_I3_BAR")) GTEST_SKIP() << "no bar (scripts/i3-desktop --bar)";
     // The shown workspace's part of each output.
@@ -514,16 +507,8 @@ TEST(ProgramOnI3, AMenuOpenedAtAPointInTheBarLiesBelowItOnItsOutput) {
     std::sort(usable.begin(), usable.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
     ASSERT_EQ(usable.size(), 2u) << ask("get_workspaces").dump();
     ASSERT_GT(usable[0].y(), 15) << "the bar is not along the top: " << ask("get_workspaces").dump();
-    QTemporaryDir config;
-    QProcess program;
-    Ended programEnds{program};
-    start(program, config);
-    ASSERT_TRUE(program.waitForStarted(5000));
-    std::string errors, item;
-    auto read = [&] {
-        program.waitForReadyRead(10);
-        errors += program.readAllStandardError().toStdString();
-    };
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    std::string item;
     static const QRegularExpression name(R"re(string "(org\.kde\.StatusNotifierItem-\d+-\d+)/StatusNotifierItem")re");
     ASSERT_TRUE(waitFor([&] {
         read();
