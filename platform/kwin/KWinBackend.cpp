@@ -72,6 +72,8 @@ KWinBackend::KWinBackend(std::unique_ptr<x11::X11Connection> c, const BackendOpt
     if (wayland)
         layerShell = std::make_unique<wayland::LayerShellPorts>(*wayland, windows, events, screens,
                                                                 [this] { return windowServer.currentSpace(); });
+    if (qt::QtMenuPresenter::desktopWindowKind() == qt::QtMenuPresenter::WindowKind::focused)
+        popups = std::make_unique<x11::PopupsOffTaskbar>(*connection);
     // The label windows are mapped by desktop, so their Spaces are kept with them.
     windowServer.setWindowSpaces(layerShell ? static_cast<x11::WindowSpaces*>(&layerShell->windows) : &windows);
     windowServer.onCurrentChanged = [this] {

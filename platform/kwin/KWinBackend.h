@@ -24,6 +24,7 @@
 #include "platform/qt/LogFile.h"
 #include "platform/wayland/LayerShellPorts.h"
 #include "platform/wayland/WaylandConnection.h"
+#include "platform/x11/PopupsOffTaskbar.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Events.h"
 #include "platform/x11/X11StatusBar.h"
@@ -111,6 +112,8 @@ public:
     KWinDesktopFeatures features;
     // A tray icon, the overview, switching, Ctrl and the log file.
     DesktopWords words;
+    // Where the popups are managed windows (Xwayland): kept off the task bar.
+    std::unique_ptr<x11::PopupsOffTaskbar> popups;
 
 private:
     std::optional<std::filesystem::path> carriedOverFile_;

@@ -79,6 +79,8 @@ X11Backend::X11Backend(std::unique_ptr<X11Connection> c, const BackendOptions& o
       words(DesktopWords::trayDesktop(options.logFile)) {
     // The label windows are mapped by desktop here, so their Spaces are kept with them.
     windowServer.setWindowSpaces(&windows);
+    if (qt::QtMenuPresenter::desktopWindowKind() == qt::QtMenuPresenter::WindowKind::focused)
+        popups = std::make_unique<PopupsOffTaskbar>(*connection);
     X11WindowServer::Listener listener;
     listener.currentChanged = [this] { windows.currentDesktopChanged(); };
     serverListener_ = windowServer.addListener(std::move(listener));

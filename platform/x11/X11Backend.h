@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/qt/LogFile.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/PopupsOffTaskbar.h"
 #include "platform/x11/X11DesktopFeatures.h"
 #include "platform/x11/X11Dock.h"
 #include "platform/x11/X11Events.h"
@@ -75,6 +76,8 @@ public:
     X11DesktopFeatures features;
     // A tray icon, the program's own overview, switching, Ctrl and the log file.
     DesktopWords words;
+    // Where the popups are managed windows (Xwayland): kept off the task bar.
+    std::unique_ptr<PopupsOffTaskbar> popups;
 
 private:
     int serverListener_ = 0;

@@ -11,6 +11,7 @@
 #include <xcb/xinput.h>
 
 #include "platform/x11/DesktopSlots.h"
+#include "platform/x11/PopupsOffTaskbar.h"
 
 #include "X11Desk.h"
 
@@ -376,6 +377,51 @@ TEST_F(X11Desktop, TheWindowListHoldsManagedWindowsWithOwnerAndBounds) {
     desk->outsideSwitch(2);
     ASSERT_TRUE(desk->waitFor([&] { return server(*desk).currentIndex() == 2u; }, 3));
     EXPECT_TRUE(desk->waitFor([&] { return !listed(); }, 3));
+}
+
+// Where the menu and the overview are managed windows (on a Wayland compositor's X server),
+// each is marked at every showing as one for neither the task bar nor the pager; the program's
+// other windows (the preferences) are not.
+TEST_F(X11Desktop, ManagedPopupsAreKeptOffTheTaskBarAndThePagerAtEveryShowing) {
+    auto desk = open();
+    ASSERT_TRUE(desk->backend);
+    auto& x = *desk->backend->connection;
+    platform::x11::PopupsOffTaskbar popups(x);
+    auto states = [&](QWidget& w) {
+        std::vector<xcb_atom_t> out;
+        auto* c = x.connection();
+        auto* e = x.ewmh();
+        platform::x11::Reply reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w.winId()), e->_NET_WM_STATE, XCB_ATOM_ATOM, 0, 32),
+            nullptr));
+        if (reply && reply->format == 32) {
+            auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.p));
+            out.assign(atoms, atoms + xcb_get_property_value_length(reply.p) / 4);
+        }
+        return out;
+    };
+    auto has = [](const std::vector<xcb_atom_t>& list, xcb_atom_t a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    };
+    auto* e = x.ewmh();
+    QWidget popup(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    popup.resize(200, 150);
+    QWidget preferences;
+    preferences.resize(300, 200);
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE("showing " + std::to_string(showing));
+        popup.show();
+        preferences.show();
+        ASSERT_TRUE(desk->waitFor([&] { return has(states(popup), e->_NET_WM_STATE_ABOVE); }, 3))
+            << "the popup never showed above the others";
+        auto shown = states(popup);
+        EXPECT_TRUE(has(shown, e->_NET_WM_STATE_SKIP_TASKBAR));
+        EXPECT_TRUE(has(shown, e->_NET_WM_STATE_SKIP_PAGER));
+        EXPECT_FALSE(has(states(preferences), e->_NET_WM_STATE_SKIP_TASKBAR));
+        popup.hide();
+        preferences.hide();
+        desk->runFor(0.2);
+    }
 }
 
 TEST_F(X11Desktop, ScreensAreQtsInLogicalPixelsWithThePrimaryAtTheOrigin) {
