@@ -53,11 +53,25 @@ void Animator::tick(MainQueue& queue, const std::shared_ptr<Group>& group, int f
     // Due times come from the start, so the last frame lands at start + duration whatever the
     // steps of the clock were; a hair early, so that waiting exactly the duration in steps whose
     // sum rounds below it still sees the end.
-    double due = frame + 1 >= group->frames
-                     ? group->start + group->duration
-                     : group->start + group->duration * (frame + 1) / group->frames;
+    int next = nextFrame(*group, frame);
+    double due = next >= group->frames ? group->start + group->duration
+                                       : group->start + group->duration * next / group->frames;
     due -= kEarly;
-    queue.asyncAt(due, [&queue, group, frame] { tick(queue, group, frame + 1); });
+    queue.asyncAt(due, [&queue, group, next] { tick(queue, group, next); });
+}
+
+int Animator::nextFrame(const Group& group, int frame) {
+    // Without blending a window is either hidden (opacity 0) or shown opaque: between the first
+    // frame (which shows a window fading in from 0) and the last nothing changes on screen.
+    bool anyBlends = false, appears = false;
+    for (auto& t : group.targets) {
+        auto w = t.window.lock();
+        if (!w || !w->isCurrentAlphaAnimation(t.generation)) continue;
+        anyBlends |= w->blendsAlpha();
+        appears |= t.from <= 0 && t.to > 0;
+    }
+    if (anyBlends || (frame == 0 && appears)) return frame + 1;
+    return group.frames;
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // Animation groups: a group of a duration animates window opacity on the main queue in frame
 // ticks and runs its completion when the duration is over. A newer animation of a window's
 // opacity, or a direct assignment of it, supersedes a running one; the superseded one stops
-// moving that window, but its group's completion still runs.
+// moving that window, but its group's completion still runs. Where none of a group's windows
+// blends (Window::blendsAlpha), only the frames that can be seen run: the first one, when it
+// shows a window that was not shown, and the last; the opacity keeps its earlier value between.
 
 #include <functional>
 #include <memory>
@@ -60,6 +62,8 @@ private:
         std::function<void()> completion;
     };
     static void tick(MainQueue& queue, const std::shared_ptr<Group>& group, int frame);
+    // The frame after `frame` that changes what can be seen.
+    static int nextFrame(const Group& group, int frame);
     MainQueue& queue_;
 };
 

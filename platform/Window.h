@@ -56,6 +56,13 @@ public:
     virtual int attach(Window& window) = 0;
     virtual void detach(Window& window) = 0;
     virtual void changed(Window& window, Change what) = 0;
+    // Whether the window shows an opacity between 0 and 1 as such. A host that cannot blend
+    // (an X server without a compositing manager) shows every opacity above 0 as opaque, so
+    // the frames of a fade between its first and its last are not seen there.
+    virtual bool blendsAlpha(const Window& window) const {
+        (void)window;
+        return true;
+    }
 };
 
 // A content view that draws itself from one picture, kept while its look stays: a host shows that
@@ -128,6 +135,8 @@ public:
         return generation == alphaGeneration_;
     }
     void setAnimatedAlpha(std::uint64_t generation, double alpha);
+    // Whether an opacity between 0 and 1 shows as such (the host's answer; true without one).
+    bool blendsAlpha() const { return !host_ || host_->blendsAlpha(*this); }
 
 private:
     struct WidgetDeleter {

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +18,7 @@ namespace zonelet {
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 // Off unless asked for (QT_LOGGING_RULES="zonelet.label.paint.debug=true"): a line each time a
-// label draws its picture, so that a run can count the drawings.
+// label draws its picture and each time it paints its window, so that a run can count them.
 Q_LOGGING_CATEGORY(labelPaint, "zonelet.label.paint", QtWarningMsg)
 }  // namespace
 
@@ -25,17 +26,17 @@ Q_LOGGING_CATEGORY(labelPaint, "zonelet.label.paint", QtWarningMsg)
 
 void SignLabel::setStringValue(std::string text) {
     text_ = std::move(text);
-    owner_.update();
+    owner_.lookChanged();
 }
 
 void SignLabel::setFont(QFont font) {
     font_ = std::move(font);
-    owner_.update();
+    owner_.lookChanged();
 }
 
 void SignLabel::setTextColor(QColor color) {
     color_ = color;
-    owner_.update();
+    owner_.lookChanged();
 }
 
 // SignView ------------------------------------------------------------------------------------
@@ -69,7 +70,7 @@ void SignView::applyHeat() {
     rim.setAlphaF(static_cast<float>(std::clamp(heat, 0.0, 1.0)));
     borderColor_ = rim;
     label.setTextColor(textColorFor(fill_));
-    update();
+    lookChanged();
 }
 
 void SignView::prefsChanged() {
@@ -126,7 +127,22 @@ SignView::Look SignView::look() const {
             devicePixelRatioF()};
 }
 
+bool SignView::onScreen() const {
+    auto* handle = window()->windowHandle();
+    return isVisible() && handle && handle->isExposed();
+}
+
+void SignView::lookChanged() {
+    if (onScreen()) update();
+}
+
 QImage SignView::picture() {
+    const QImage& now = currentPicture();
+    if (paintedLook_ != drawnLook_) update();
+    return now;
+}
+
+const QImage& SignView::currentPicture() {
     Look now = look();
     if (drawnLook_ == now && !picture_.isNull()) return picture_;
     QSize pixels(std::max(1, qRound(now.size.width() * now.scale)), std::max(1, qRound(now.size.height() * now.scale)));
@@ -146,7 +162,9 @@ QImage SignView::picture() {
 
 void SignView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), picture());
+    p.drawImage(QPointF(0, 0), currentPicture());
+    paintedLook_ = drawnLook_;
+    qCDebug(labelPaint, "label painted: %s", qPrintable(qs(drawnLook_->text)));
 }
 
 void SignView::draw(QPainter& p) const {

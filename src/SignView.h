@@ -14,10 +14,12 @@
 
 namespace zonelet {
 
+class SignView;
+
 // The text field of a sign: its text, font and colour. The sign view draws it.
 class SignLabel {
 public:
-    explicit SignLabel(QWidget& owner) : owner_(owner) {}
+    explicit SignLabel(SignView& owner) : owner_(owner) {}
     const std::string& stringValue() const { return text_; }
     void setStringValue(std::string text);
     const QFont& font() const { return font_; }
@@ -26,7 +28,7 @@ public:
     void setTextColor(QColor color);
 
 private:
-    QWidget& owner_;
+    SignView& owner_;
     std::string text_;
     QFont font_;
     QColor color_ = Qt::white;
@@ -37,7 +39,9 @@ private:
 // by the fill's luminance, cut off at its end inside 40-point margins. The sign is drawn once for
 // what it shows (text, font, colours, rim, size, pixel ratio) into a picture that every paint,
 // the window's shape and the Wayland surfaces take; it is drawn again only when one of those
-// changes, and not before it is next shown.
+// changes, and not before it is next shown. A change of look repaints the view only while it
+// is on screen; a hidden one repaints when its picture is next asked for (as a host does before
+// it shows the window again), so the looks it passes through while hidden cost nothing.
 class SignView : public QWidget, public platform::PicturedContent {
 public:
     static constexpr double cornerRadius = 40;
@@ -71,9 +75,12 @@ public:
     // Black on a fill lighter than 0.6, white otherwise.
     static QColor textColorFor(const QColor& fill);
 
+    // The current look's picture; a window that shows an older one is painted again.
     QImage picture() override;
     // How many times this view has drawn its picture (and so its text).
     int pictureDraws() const { return pictureDraws_; }
+    // Something the picture is drawn from changed.
+    void lookChanged();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -91,8 +98,14 @@ private:
     };
     Look look() const;
     void draw(QPainter& p) const;
+    // The picture of the current look, drawn now if the look changed.
+    const QImage& currentPicture();
+    // Whether the view's window is on screen now (mapped and exposed).
+    bool onScreen() const;
 
     std::optional<Look> drawnLook_;
+    // The look of the picture the last paint put into the window.
+    std::optional<Look> paintedLook_;
     QImage picture_;
     int pictureDraws_ = 0;
     QColor fill_;

@@ -496,6 +496,9 @@ void X11WindowHost::updateVisibility(Entry& entry) {
     }
     bool wasComposited = composited_;
     refreshCompositor();
+    // A content that keeps a picture has it drawn for its look before the window is seen; a
+    // window showing an older one is painted again as it comes back.
+    if (auto* pictured = dynamic_cast<PicturedContent*>(entry.window->contentView())) pictured->picture();
     for (auto& [number, other] : entries_)
         if (other.get() == &entry || composited_ != wasComposited) {
             applyOpacity(*other);

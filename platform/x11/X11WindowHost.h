@@ -56,6 +56,8 @@ public:
     int attach(Window& window) override;
     void detach(Window& window) override;
     void changed(Window& window, Change what) override;
+    // Alpha blends only with a compositing manager (as last seen).
+    bool blendsAlpha(const Window&) const override { return composited_; }
 
     // Whether another host shows the window (as a Wayland surface): it is then never mapped
     // here, while its Spaces are still kept here.

@@ -46,11 +46,13 @@ protected:
     }
 
     // How often the program has drawn the label showing `name` since it started.
-    int labelDrawings(const std::string& name) const {
-        std::string line = "label text drawn: " + name + " (";
-        int count = 0;
-        for (auto at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++count;
-        return count;
+    int labelDrawings(const std::string& name) const { return count("label text drawn: " + name + " ("); }
+    // How often it has painted that label's window.
+    int labelPaints(const std::string& name) const { return count("label painted: " + name + "\n"); }
+    int count(const std::string& line) const {
+        int n = 0;
+        for (auto at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) ++n;
+        return n;
     }
     std::string config;
     std::unique_ptr<platform::x11::X11Connection> x;
@@ -159,7 +161,7 @@ TEST_F(ProgramOnX11, NamesStayAttachedThroughKillsAtRandomMomentsAndDesktopCount
 // once, the one left not at all, and a label shown again as it was is only mapped.
 TEST_F(ProgramOnX11, AnOutsideSwitchDrawsEachLabelAtMostOnce) {
     writeConfig("x11-desktops.json", {{"slots", kSlots}});
-    writeConfig("app.zonelet.json", {{"SpaceNames", {{kSlots[0], "Web"}, {kSlots[1], "Mail"}}}});
+    writeConfig("app.zonelet.json", {{"SpaceNames", {{kSlots[0], "Web"}, {kSlots[1], "Mail"}, {kSlots[2], "Code"}}}});
     loggingRules = "zonelet.label.paint.debug=true";
     start();
     ASSERT_TRUE(waitFor([&] { return errors.find("labels bound to all 4 desktops") != std::string::npos; }, 25))
@@ -191,6 +193,18 @@ TEST_F(ProgramOnX11, AnOutsideSwitchDrawsEachLabelAtMostOnce) {
     switchTo(0);
     EXPECT_EQ(labelDrawings("Web"), web) << errors;
     EXPECT_EQ(labelDrawings("Mail"), mail) << errors;
+
+    // Round three desktops, each label's heat changes twice while it is hidden and comes back
+    // to what it was at its last arrival: the second round neither draws nor paints a label.
+    for (std::uint32_t desktop : {1, 2, 0, 1, 2}) switchTo(desktop);
+    auto drawnOrPainted = [&] {
+        return std::tuple{labelDrawings("Web") + labelDrawings("Mail") + labelDrawings("Code"),
+                          labelPaints("Web") + labelPaints("Mail") + labelPaints("Code")};
+    };
+    auto [drawn, painted] = drawnOrPainted();
+    EXPECT_GE(painted, 3) << "the paints are not counted\n" << errors;
+    for (std::uint32_t desktop : {0, 1, 2}) switchTo(desktop);
+    EXPECT_EQ(drawnOrPainted(), std::tuple(drawn, painted)) << errors;
 }
 
 TEST_F(ProgramOnX11, ExplicitX11WithoutAWindowManagerExitsOneWithAMessage) {
