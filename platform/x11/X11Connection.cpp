@@ -4,6 +4,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cstdlib>
+#include <xcb/xfixes.h>
 
 namespace platform::x11 {
 
@@ -127,10 +128,42 @@ void X11Connection::sendRootMessage(xcb_atom_t type, std::uint32_t d0, std::uint
 }
 
 bool X11Connection::compositorRunning() {
+    if (compositor_) return *compositor_;
     xcb_atom_t selection = atom("_NET_WM_CM_S" + std::to_string(screenNumber_));
+    // Watched before the owner is read: a change after the answer then comes as an event.
+    bool watched = false;
+    if (!compositorWatchTried_) {
+        compositorWatchTried_ = true;
+        watched = selection != XCB_ATOM_NONE && watchCompositor(selection);
+    }
     Reply reply(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection),
                                               nullptr));
-    return reply && reply->owner != XCB_WINDOW_NONE;
+    bool running = reply && reply->owner != XCB_WINDOW_NONE;
+    if (watched && reply) compositor_ = running;
+    return running;
+}
+
+bool X11Connection::watchCompositor(xcb_atom_t selection) {
+    auto* fixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (!fixes || !fixes->present) return false;
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 1, 0), nullptr));
+    if (!version || version->major_version < 1) return false;
+    auto notify = static_cast<std::uint8_t>(fixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    addListener([this, notify, selection](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != notify) return false;
+        const auto& change = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+        // A new owner, or the owner's window or client gone.
+        if (change.selection == selection && compositor_)
+            compositor_ = change.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+                          change.owner != XCB_WINDOW_NONE;
+        return false;  // Qt follows the same selection for its own windows
+    });
+    xcb_xfixes_select_selection_input(connection_, root_, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    return true;
 }
 
 std::optional<xcb_window_t> X11Connection::windowManagerCheck() {

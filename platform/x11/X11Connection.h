@@ -73,7 +73,9 @@ public:
     // such as a desktop switch (window = root, SubstructureNotify|Redirect).
     void sendRootMessage(xcb_atom_t type, std::uint32_t d0, std::uint32_t d1 = 0);
 
-    // Whether a compositing manager owns _NET_WM_CM_Sn of this screen.
+    // Whether a compositing manager owns _NET_WM_CM_Sn of this screen. Asked of the server once;
+    // from then on the selection's owner is followed through XFixes' selection events, so that
+    // an answer costs no round trip (where XFixes is missing the server is asked every time).
     bool compositorRunning();
 
     // The window named by _NET_SUPPORTING_WM_CHECK, when an EWMH window manager answers.
@@ -85,6 +87,8 @@ public:
 
 private:
     X11Connection(xcb_connection_t* connection, int screenNumber);
+    // Asks for the compositing selection's owner changes; false where XFixes cannot tell them.
+    bool watchCompositor(xcb_atom_t selection);
 
     xcb_connection_t* connection_;
     int screenNumber_;
@@ -94,6 +98,8 @@ private:
     std::unordered_map<std::string, xcb_atom_t> atoms_;
     int nextListener_ = 1;
     std::vector<std::pair<int, Listener>> listeners_;
+    bool compositorWatchTried_ = false;
+    std::optional<bool> compositor_;  // known, and kept by the selection's events
 };
 
 }  // namespace platform::x11

@@ -258,6 +258,35 @@ TEST_F(X11Fixture, OpaqueInItsShapeWithoutACompositorAndBlendedWithOne) {
     EXPECT_TRUE(near(shot.pixelColor(corner), kUnderColor)) << "corner: " << rgb(shot.pixelColor(corner));
 }
 
+// Whether a compositor runs is asked on every map of a label: the answer comes from the
+// selection's events, so asking sends nothing to the server, and a compositor that starts or
+// stops is seen all the same.
+TEST_F(X11Fixture, TheCompositorIsFollowedThroughItsSelectionWithoutARequestPerQuestion) {
+    auto& x = *desk->backend->connection;
+    // The number of requests sent between two of ours: one more than the ones in between.
+    auto requestsDuring = [&](const std::function<void()>& work) {
+        auto first = xcb_get_input_focus(c);
+        work();
+        auto last = xcb_get_input_focus(c);
+        xcb_discard_reply(c, first.sequence);
+        xcb_discard_reply(c, last.sequence);
+        return static_cast<int>(last.sequence - first.sequence) - 1;
+    };
+    bool running = x.compositorRunning();
+    int asked = requestsDuring([&] {
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(x.compositorRunning(), running);
+    });
+    EXPECT_EQ(asked, 0) << "requests sent for 20 answers";
+    if (running) return;  // the desktop's own compositor: not this test's to stop
+    if (!installed("xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed: a compositor's start is not checked";
+    {
+        Helper compositor("xcompmgr");
+        EXPECT_TRUE(desk->waitFor([&] { return x.compositorRunning(); }, 3)) << "the start was not seen";
+    }
+    EXPECT_TRUE(desk->waitFor([&] { return !x.compositorRunning(); }, 3)) << "the end was not seen";
+    EXPECT_EQ(requestsDuring([&] { x.compositorRunning(); }), 0);
+}
+
 TEST_F(X11Fixture, TitledWindowIsManagedAndItsCloseButtonOnlyOrdersItOut) {
     auto prefs = std::make_shared<Window>(&desk->backend->windows, Rect{100, 100, 600, 520},
                                           platform::stylemask::titled | platform::stylemask::closable);
