@@ -195,16 +195,17 @@ TEST_F(ProgramOnX11, AnOutsideSwitchDrawsEachLabelAtMostOnce) {
     EXPECT_EQ(labelDrawings("Mail"), mail) << errors;
 
     // Round three desktops, each label's heat changes twice while it is hidden and comes back
-    // to what it was at its last arrival: the second round neither draws nor paints a label.
+    // to what it was at its last arrival: the second round draws no label, and a label is not
+    // painted for the looks it passed through (a paint at every arrival). The window manager
+    // may still have a window painted once on its own (icewm now and then does).
     for (std::uint32_t desktop : {1, 2, 0, 1, 2}) switchTo(desktop);
-    auto drawnOrPainted = [&] {
-        return std::tuple{labelDrawings("Web") + labelDrawings("Mail") + labelDrawings("Code"),
-                          labelPaints("Web") + labelPaints("Mail") + labelPaints("Code")};
-    };
-    auto [drawn, painted] = drawnOrPainted();
+    auto drawings = [&] { return labelDrawings("Web") + labelDrawings("Mail") + labelDrawings("Code"); };
+    auto paints = [&] { return labelPaints("Web") + labelPaints("Mail") + labelPaints("Code"); };
+    int drawn = drawings(), painted = paints();
     EXPECT_GE(painted, 3) << "the paints are not counted\n" << errors;
     for (std::uint32_t desktop : {0, 1, 2}) switchTo(desktop);
-    EXPECT_EQ(drawnOrPainted(), std::tuple(drawn, painted)) << errors;
+    EXPECT_EQ(drawings(), drawn) << errors;
+    EXPECT_LE(paints() - painted, 1) << "labels painted again for looks they had while hidden\n" << errors;
 }
 
 TEST_F(ProgramOnX11, ExplicitX11WithoutAWindowManagerExitsOneWithAMessage) {
