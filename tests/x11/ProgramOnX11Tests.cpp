@@ -143,9 +143,12 @@ TEST_F(ProgramOnX11, NamesStayAttachedThroughKillsAtRandomMomentsAndDesktopCount
     }
     run("wmctrl", {"-n", "4"});
     start();
+    // Names a killed instance published can already be on the root: the uuids published beside
+    // them are waited for too, not read at once.
     ASSERT_TRUE(waitFor([&] {
         auto shown = rootStrings("_NET_DESKTOP_NAMES");
-        return shown.size() >= 4 && std::equal(names.begin(), names.end(), shown.begin());
+        return shown.size() >= 4 && std::equal(names.begin(), names.end(), shown.begin()) &&
+               rootStrings("_ZONELET_DESKTOP_UUIDS").size() >= 4;
     }, 10)) << "the names came off their desktops; the root shows "
             << nlohmann::json(rootStrings("_NET_DESKTOP_NAMES")).dump() << "; the slots file holds "
             << readConfig("x11-desktops.json").dump() << "\n" << errors;
